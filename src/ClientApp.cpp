@@ -1,0 +1,59 @@
+#include "ClientApp.h"
+
+#include "engine/SceneTree.h"
+#include "network/NetworkManager.h"
+#include "network/ServerAddress.h"
+#include "ui/LocaleManager.h"
+#include "ui/PlaceholderScreen.h"
+
+#include <QWidget>
+#include <QtGlobal>
+
+namespace {
+
+// The country lookup's service is a setting: KELVORA_COUNTRY_LOOKUP_URL names another one, and an
+// empty value turns the lookup off (tests and machines without outside access).
+LocaleManager::Settings locale_settings()
+{
+    LocaleManager::Settings settings;
+    if (qEnvironmentVariableIsSet("KELVORA_COUNTRY_LOOKUP_URL")) {
+        settings.country_lookup_base_url = qEnvironmentVariable("KELVORA_COUNTRY_LOOKUP_URL");
+    }
+    return settings;
+}
+
+}  // namespace
+
+ClientApp::ClientApp(const Options& options)
+{
+    _tree = std::make_unique<SceneTree>(options.manual_clock ? SceneTree::ClockMode::Manual
+                                                              : SceneTree::ClockMode::RealTime);
+    // The services exist before the first screen and live until the program ends.
+    _network = std::make_unique<NetworkManager>();
+    ServerAddress::apply(*_network, options.arguments);
+    _locale = std::make_unique<LocaleManager>(locale_settings());
+    register_scenes();
+}
+
+ClientApp::~ClientApp()
+{
+    // Screens go first: they may still reach the services while they close.
+    _tree.reset();
+    _locale.reset();
+    _network.reset();
+}
+
+void ClientApp::register_scenes()
+{
+    // Until the sign-in screen exists, the first screen is a placeholder.
+    _tree->register_scene(FIRST_SCENE, [] { return new PlaceholderScreen(); });
+}
+
+void ClientApp::start()
+{
+    _tree->change_scene_to_file(FIRST_SCENE);
+    _tree->window()->show();
+    if (_tree->clock_mode() == SceneTree::ClockMode::Manual) {
+        _tree->advance_frames(1);
+    }
+}

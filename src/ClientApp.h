@@ -1,0 +1,37 @@
+#pragma once
+// The running program: creates the frame clock, the global services in their order and the first screen.
+
+#include <QStringList>
+
+#include <memory>
+
+class LocaleManager;
+class NetworkManager;
+class SceneTree;
+
+class ClientApp {
+public:
+    struct Options {
+        QStringList arguments;  // the command line, for the server address settings
+        bool manual_clock = false;  // tests step the frame clock themselves
+    };
+
+    explicit ClientApp(const Options& options);
+    ~ClientApp();
+    ClientApp(const ClientApp&) = delete;
+    ClientApp& operator=(const ClientApp&) = delete;
+
+    // Shows the main window on the first screen.
+    void start();
+
+    SceneTree& tree() { return *_tree; }
+
+    static constexpr const char* FIRST_SCENE = "scenes/AuthScreen";
+
+private:
+    void register_scenes();
+
+    std::unique_ptr<SceneTree> _tree;
+    std::unique_ptr<NetworkManager> _network;
+    std::unique_ptr<LocaleManager> _locale;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// Readers and the writer for the JSON records the client exchanges with the server.
+//
+// Readers never throw and never trust the record: a missing key, a wrong type or a value that
+// does not fit gives the caller's default. Numbers are strict: get_int takes JSON numbers only
+// (an integer as is; a float truncated toward zero; anything beyond the 64-bit range clamped),
+// never the text "42"; the *_lenient readers also accept numeric text and 0/1 for booleans.
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Json {
+
+using JsonValue = nlohmann::ordered_json;
+
+// Exact reads only "roomId"; PascalFallback reads "RoomId" when "roomId" is absent.
+enum class KeyLookup { Exact, PascalFallback };
+inline constexpr KeyLookup PascalFallback = KeyLookup::PascalFallback;
+
+// A discarded value (is_discarded()) on bad or too deeply nested input.
+JsonValue parse(const QByteArray& bytes);
+JsonValue parse(const QString& text);
+
+bool has(const JsonValue& obj, std::string_view key, KeyLookup lookup = KeyLookup::Exact);
+
+QString get_text(const JsonValue& obj, std::string_view key, const QString& fallback = {},
+                 KeyLookup lookup = KeyLookup::Exact);
+
+int64_t get_int(const JsonValue& obj, std::string_view key, int64_t fallback = 0,
+                KeyLookup lookup = KeyLookup::Exact);
+// The same, then clamped to [min, max] (the default too).
+int64_t get_int(const JsonValue& obj, std::string_view key, int64_t fallback, int64_t min, int64_t max,
+                KeyLookup lookup = KeyLookup::Exact);
+// Also takes numeric text ("42", "3.7") and booleans as 1/0.
+int64_t get_int_lenient(const JsonValue& obj, std::string_view key, int64_t fallback = 0,
+                        KeyLookup lookup = KeyLookup::Exact);
+
+// Any finite JSON number.
+double get_float(const JsonValue& obj, std::string_view key, double fallback = 0.0,
+                 KeyLookup lookup = KeyLookup::Exact);
+
+// JSON booleans only.
+bool get_bool(const JsonValue& obj, std::string_view key, bool fallback = false,
+              KeyLookup lookup = KeyLookup::Exact);
+// Also takes the numbers 0 and 1 and the text "true" / "false".
+bool get_bool_lenient(const JsonValue& obj, std::string_view key, bool fallback = false,
+                      KeyLookup lookup = KeyLookup::Exact);
+
+// An empty array / object when absent or of another type.
+JsonValue get_array(const JsonValue& obj, std::string_view key, KeyLookup lookup = KeyLookup::Exact);
+JsonValue get_object(const JsonValue& obj, std::string_view key, KeyLookup lookup = KeyLookup::Exact);
+
+// The value as text: a string as is, integers as "123" (also a whole float such as 123.0, so an id
+// never reads "123.0"), other floats in shortest form, true/false, "" for null, compact JSON for
+// arrays and objects.
+QString to_text(const JsonValue& value);
+
+// Compact JSON, keys in insertion order; invalid UTF-8 is replaced rather than thrown over.
+QByteArray dump_compact(const JsonValue& value);
+
+QString to_qstring(const std::string& utf8);
+std::string from_qstring(const QString& text);
+
+}  // namespace Json

@@ -1,0 +1,529 @@
+#include "network/SocketChannel.h"
+
+#include "engine/os/Log.h"
+
+#include <QRandomGenerator>
+#include <QUrl>
+#include <QVector3D>
+#include <QWebSocket>
+
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <string>
+
+namespace {
+
+// Frame deltas summed in floating point land a hair short of a whole period: 120 frames of
+// 1/60 s must still count as the 2.0 s reconnect period.
+constexpr double TIME_EPSILON = 1e-9;
+
+constexpr int64_t INT_LOW = std::numeric_limits<int>::min();
+constexpr int64_t INT_HIGH = std::numeric_limits<int>::max();
+
+// The actions that wait for the socket to open; any other (input, quick_match) is only worth
+// sending at once and is dropped while the socket is not open.
+bool waits_in_queue(const QString& action)
+{
+    static const QStringList QUEUED_ACTIONS = {
+        QStringLiteral("auth"), QStringLiteral("join"), QStringLiteral("leave"), QStringLiteral("get_rooms"),
+        QStringLiteral("set_nickname"), QStringLiteral("fire"), QStringLiteral("hit"),
+    };
+    return QUEUED_ACTIONS.contains(action);
+}
+
+QString random_player_id()
+{
+    return QStringLiteral("p_%1").arg(QRandomGenerator::system()->bounded(10000, 100000));
+}
+
+std::string utf8(const QString& text)
+{
+    return Json::from_qstring(text);
+}
+
+// The shortest decimal that reads back as the same float, so a coordinate of 0.1f goes out as
+// 0.1 rather than as the double 0.10000000149011612.
+double json_float(float value)
+{
+    char digits[32];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    double widened = static_cast<double>(value);
+    if (written.ec == std::errc()) {
+        std::from_chars(std::begin(digits), written.ptr, widened);
+    }
+    return widened;
+}
+
+// A field of any JSON type as text ("404" for 404); the fallback when absent or null.
+QString field_as_text(const JsonValue& message, const char* key, const QString& fallback)
+{
+    const auto found = message.find(key);
+    if (found == message.end() || found->is_null()) {
+        return fallback;
+    }
+    return Json::to_text(*found);
+}
+
+// An empty text from the server names nobody, so it keeps the current value.
+QString non_empty_text(const JsonValue& message, const char* key, const QString& current)
+{
+    const QString text = Json::get_text(message, key, current);
+    return text.isEmpty() ? current : text;
+}
+
+// Server text goes into a console line: a line break in it must not forge a line of its own.
+QString one_line(QString text)
+{
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+SocketChannel::SocketChannel(NetworkManager& network) : _nm(network) {}
+
+SocketChannel::~SocketChannel()
+{
+    discard_socket();
+}
+
+// --- Connection ------------------------------------------------------------------------------
+
+void SocketChannel::connect_websocket()
+{
+    if (_seen_state == ReadyState::Open || _seen_state == ReadyState::Connecting) {
+        return;
+    }
+    if (_is_ws_connected) {
+        // A socket the server was still closing is replaced before its close was seen: the
+        // listeners still hear connection_closed, on the next frame.
+        _is_ws_connected = false;
+        _owes_closed_edge = true;
+    }
+
+    const QString url = _nm.websocket_url();
+    Log::print(QStringLiteral("[NetworkManager] Connecting to WebSocket URL: ") + url);
+
+    // A fresh socket per attempt: nothing of an earlier connection (frames, late signals) can
+    // leak into this one.
+    discard_socket();
+    ++_socket_serial;
+    _received_frames.clear();
+    _stalled_time = 0.0;
+    _ws = std::make_unique<QWebSocket>();
+    _ws->setMaxAllowedIncomingMessageSize(MAX_INCOMING_MESSAGE_BYTES);
+    connect(_ws.get(), &QWebSocket::textMessageReceived, this,
+            [this](const QString& text) { _received_frames.append(text); });
+    connect(_ws.get(), &QWebSocket::binaryMessageReceived, this,
+            [this](const QByteArray& bytes) { _received_frames.append(QString::fromUtf8(bytes)); });
+
+    _ws->open(QUrl(url));
+    _seen_state = live_state();
+    if (_seen_state == ReadyState::Closed) {
+        Log::warning(QStringLiteral("Could not connect to WebSocket URL: ") + url);
+        discard_socket();
+    }
+}
+
+void SocketChannel::disconnect_websocket()
+{
+    if (_ws) {
+        ++_socket_serial;
+        const ReadyState state = live_state();
+        if (state == ReadyState::Open) {
+            _ws->close(QWebSocketProtocol::CloseCodeNormal);
+        } else if (state == ReadyState::Connecting) {
+            // A connect still under way is given up too: after a logout nothing may open.
+            _ws->abort();
+        }
+        _seen_state = live_state();
+    }
+    _received_frames.clear();
+    _is_ws_connected = false;
+    _owes_closed_edge = false;
+}
+
+bool SocketChannel::is_connected_to_server() const
+{
+    return _is_ws_connected;
+}
+
+void SocketChannel::clear_outgoing_queue()
+{
+    _pending_outgoing_messages.clear();
+}
+
+SocketChannel::ReadyState SocketChannel::live_state() const
+{
+    if (!_ws) {
+        return ReadyState::Closed;
+    }
+    switch (_ws->state()) {
+    case QAbstractSocket::ConnectedState: return ReadyState::Open;
+    case QAbstractSocket::ClosingState: return ReadyState::Closing;
+    case QAbstractSocket::UnconnectedState: return ReadyState::Closed;
+    default: return ReadyState::Connecting;
+    }
+}
+
+void SocketChannel::discard_socket()
+{
+    if (!_ws) {
+        return;
+    }
+    disconnect(_ws.get(), nullptr, this, nullptr);
+    _ws->abort();
+    _ws.reset();
+}
+
+// --- Sending ---------------------------------------------------------------------------------
+
+// Open as the channel has seen it (so nothing overtakes the auth of the open edge) and still
+// open underneath (so nothing is written into a socket that has dropped since).
+bool SocketChannel::can_send_now() const
+{
+    return _seen_state == ReadyState::Open && live_state() == ReadyState::Open;
+}
+
+void SocketChannel::send_now(const JsonValue& message)
+{
+    _ws->sendTextMessage(QString::fromUtf8(Json::dump_compact(message)));
+}
+
+void SocketChannel::send_ws_json(const JsonValue& message)
+{
+    if (can_send_now()) {
+        send_now(message);
+        return;
+    }
+    if (_seen_state == ReadyState::Closed) {
+        connect_websocket();
+    }
+    queue_or_drop(message);
+}
+
+void SocketChannel::queue_or_drop(const JsonValue& message)
+{
+    const QString action = Json::get_text(message, "action");
+    if (!waits_in_queue(action)) {
+        return;
+    }
+    // Only the latest join and the latest room-list request still mean anything.
+    if (action == QLatin1String("join") || action == QLatin1String("get_rooms")) {
+        std::erase_if(_pending_outgoing_messages, [&action](const JsonValue& queued) {
+            return Json::get_text(queued, "action") == action;
+        });
+    }
+    _pending_outgoing_messages.push_back(message);
+}
+
+void SocketChannel::fetch_rooms_ws()
+{
+    JsonValue message = JsonValue::object();
+    message["action"] = "get_rooms";
+    send_ws_json(message);
+}
+
+void SocketChannel::join_room(const QString& room_id, int team, const QString& invite_code)
+{
+    _nm.current_room_id = room_id;
+    _nm.current_team = team;
+    _nm.current_invite_code = invite_code;
+    ensure_player_id();
+    const JsonValue cosmetics = equipped_cosmetics_list();
+
+    Log::print(QStringLiteral("[NetworkManager] Joining room %1 on team %2 with %3 equipped cosmetics (invite: '%4')")
+                   .arg(room_id)
+                   .arg(team)
+                   .arg(static_cast<qsizetype>(cosmetics.size()))
+                   .arg(invite_code));
+
+    JsonValue message = JsonValue::object();
+    message["action"] = "join";
+    message["roomId"] = utf8(room_id);
+    message["team"] = team;
+    message["playerId"] = utf8(_nm.player_id);
+    message["nickname"] = utf8(_nm.nickname);
+    message["inviteCode"] = utf8(invite_code);
+    message["cosmetics"] = cosmetics;
+    send_ws_json(message);
+}
+
+void SocketChannel::leave_room()
+{
+    if (_nm.current_room_id.isEmpty()) {
+        return;
+    }
+    JsonValue message = JsonValue::object();
+    message["action"] = "leave";
+    send_ws_json(message);
+    // Forgotten at once, also when the leave only waits in the queue, so no reconnect re-joins.
+    _nm.current_room_id.clear();
+    _nm.current_invite_code.clear();
+}
+
+void SocketChannel::send_quick_match(const QString& map_name, int team)
+{
+    _nm.current_room_map = map_name;
+    _nm.current_team = team;
+    ensure_player_id();
+
+    JsonValue message = JsonValue::object();
+    message["action"] = "quick_match";
+    message["playerId"] = utf8(_nm.player_id);
+    message["nickname"] = utf8(_nm.nickname);
+    message["mapName"] = utf8(map_name);
+    message["team"] = team;
+    message["cosmetics"] = equipped_cosmetics_list();
+    send_ws_json(message);
+}
+
+void SocketChannel::send_player_input(int seq, double mx, double mz, double yaw, double pitch, bool jump, bool fire, qint64 ts, bool sprint)
+{
+    JsonValue message = JsonValue::object();
+    message["action"] = "input";
+    message["seq"] = seq;
+    message["mx"] = mx;
+    message["mz"] = mz;
+    message["yaw"] = yaw;
+    message["pitch"] = pitch;
+    message["jump"] = jump;
+    message["fire"] = fire;
+    message["sprint"] = sprint;
+    message["ts"] = static_cast<int64_t>(ts);
+    send_ws_json(message);
+}
+
+void SocketChannel::send_fire_action(const QVector3D& pos, const QVector3D& dir, qint64 ts)
+{
+    JsonValue message = JsonValue::object();
+    message["action"] = "fire";
+    message["x"] = json_float(pos.x());
+    message["y"] = json_float(pos.y());
+    message["z"] = json_float(pos.z());
+    message["dx"] = json_float(dir.x());
+    message["dy"] = json_float(dir.y());
+    message["dz"] = json_float(dir.z());
+    message["ts"] = static_cast<int64_t>(ts);
+    send_ws_json(message);
+}
+
+void SocketChannel::send_hit_notification(const QString& target_id, qint64 ts, int damage, bool is_purple)
+{
+    JsonValue message = JsonValue::object();
+    message["action"] = "hit";
+    message["targetId"] = utf8(target_id);
+    message["ts"] = static_cast<int64_t>(ts);
+    message["damage"] = damage;
+    message["isPurple"] = is_purple;
+    send_ws_json(message);
+}
+
+void SocketChannel::ensure_player_id()
+{
+    if (_nm.player_id.isEmpty()) {
+        _nm.player_id = random_player_id();
+    }
+}
+
+JsonValue SocketChannel::equipped_cosmetics_list()
+{
+    if (!_nm.equipped_cosmetics.is_object() || _nm.equipped_cosmetics.empty()) {
+        _nm.load_equipped_cosmetics();
+    }
+    JsonValue list = JsonValue::array();
+    if (!_nm.equipped_cosmetics.is_object()) {
+        return list;
+    }
+    for (const auto& item : _nm.equipped_cosmetics.items()) {
+        if (item.value().is_object() && !item.value().empty()) {
+            list.push_back(item.value());
+        }
+    }
+    return list;
+}
+
+// --- The frame -------------------------------------------------------------------------------
+
+void SocketChannel::poll(double delta)
+{
+    if (!std::isfinite(delta) || delta < 0.0) {
+        delta = 0.0;
+    }
+    if (_owes_closed_edge) {
+        _owes_closed_edge = false;
+        emit _nm.connection_closed();
+        Log::print(QStringLiteral("[NetworkManager] WebSocket connection closed."));
+    }
+
+    if (_seen_state == ReadyState::Closed) {
+        _reconnect_timer += delta;
+        if (_reconnect_timer + TIME_EPSILON >= RECONNECT_COOLDOWN) {
+            _reconnect_timer = 0.0;
+            if (!_nm.current_room_id.isEmpty() || !_pending_outgoing_messages.empty()) {
+                Log::print(QStringLiteral("[NetworkManager] Attempting auto-reconnect..."));
+                connect_websocket();
+            }
+        }
+        return;
+    }
+
+    // QWebSocket has already done the socket's work between frames; what it brought is recorded.
+    _seen_state = live_state();
+    if (_seen_state == ReadyState::Connecting || _seen_state == ReadyState::Closing) {
+        _stalled_time += delta;
+        if (_stalled_time + TIME_EPSILON >= STALLED_SOCKET_TIMEOUT) {
+            _ws->abort();
+            _seen_state = live_state();
+        }
+    }
+
+    if (_seen_state == ReadyState::Open) {
+        _stalled_time = 0.0;
+        if (!_is_ws_connected) {
+            handle_open_edge();
+        }
+        dispatch_waiting_frames();
+    } else if (_seen_state == ReadyState::Closed && _is_ws_connected) {
+        handle_closed_edge();
+    }
+}
+
+void SocketChannel::handle_open_edge()
+{
+    _is_ws_connected = true;
+    _reconnect_timer = 0.0;
+    Log::print(QStringLiteral("[NetworkManager] WebSocket connected to %1:%2").arg(_nm.server_host).arg(_nm.server_ws_port));
+
+    // The listeners run first and what they send goes out at once, ahead of the auth.
+    const quint64 serial = _socket_serial;
+    emit _nm.connected_to_server();
+    if (serial != _socket_serial) {
+        return;  // a listener closed or replaced the socket
+    }
+
+    ensure_player_id();
+    JsonValue auth = JsonValue::object();
+    auth["action"] = "auth";
+    auth["playerId"] = utf8(_nm.player_id);
+    auth["nickname"] = utf8(_nm.nickname);
+    auth["token"] = utf8(_nm.jwt_token);
+    send_ws_json(auth);
+
+    if (!_nm.current_room_id.isEmpty() && can_send_now()) {
+        // Straight on the socket, never queued, and without cosmetics.
+        JsonValue rejoin = JsonValue::object();
+        rejoin["action"] = "join";
+        rejoin["roomId"] = utf8(_nm.current_room_id);
+        rejoin["team"] = _nm.current_team;
+        rejoin["playerId"] = utf8(_nm.player_id);
+        rejoin["nickname"] = utf8(_nm.nickname);
+        rejoin["inviteCode"] = utf8(_nm.current_invite_code);
+        send_now(rejoin);
+        Log::print(QStringLiteral("[NetworkManager] Auto-joined room on connect: ") + _nm.current_room_id);
+    }
+
+    // Through the sending path, so anything the socket can no longer take waits again.
+    std::vector<JsonValue> queued;
+    queued.swap(_pending_outgoing_messages);
+    for (const JsonValue& message : queued) {
+        send_ws_json(message);
+    }
+}
+
+void SocketChannel::handle_closed_edge()
+{
+    // Frames that arrived before the close still count: a server that reports an error and then
+    // hangs up must still be heard.
+    QStringList leftovers;
+    leftovers.swap(_received_frames);
+    _is_ws_connected = false;
+    const quint64 serial = _socket_serial;
+    for (const QString& text : std::as_const(leftovers)) {
+        if (serial != _socket_serial) {
+            break;
+        }
+        dispatch(text);
+    }
+    emit _nm.connection_closed();
+    Log::print(QStringLiteral("[NetworkManager] WebSocket connection closed."));
+}
+
+void SocketChannel::dispatch_waiting_frames()
+{
+    QStringList frames;
+    frames.swap(_received_frames);
+    const quint64 serial = _socket_serial;
+    for (const QString& text : std::as_const(frames)) {
+        if (serial != _socket_serial) {
+            return;  // a listener let this connection go; the rest belongs to it
+        }
+        dispatch(text);
+    }
+}
+
+// --- Server messages -------------------------------------------------------------------------
+
+void SocketChannel::dispatch(const QString& text)
+{
+    const JsonValue message = Json::parse(text);
+    if (!message.is_object()) {
+        return;
+    }
+    const QString type = Json::get_text(message, "type");
+
+    if (type == QLatin1String("auth_ok")) {
+        _nm.player_id = non_empty_text(message, "playerId", _nm.player_id);
+        _nm.nickname = non_empty_text(message, "nickname", _nm.nickname);
+    } else if (type == QLatin1String("rooms")) {
+        emit _nm.rooms_updated(Json::get_array(message, "list"));
+    } else if (type == QLatin1String("joined")) {
+        const QString room_id = Json::get_text(message, "roomId");
+        const QString player_id = Json::get_text(message, "playerId");
+        const int team = static_cast<int>(Json::get_int(message, "team", _nm.current_team, INT_LOW, INT_HIGH));
+        const QString map_name = Json::get_text(message, "mapName");
+        _nm.current_room_id = room_id;
+        if (!map_name.isEmpty()) {
+            _nm.current_room_map = map_name;
+        }
+        if (team != 0) {
+            _nm.current_team = team;
+        }
+        if (!Json::get_bool(message, "isMatchmaking", false)) {
+            emit _nm.room_joined(room_id, player_id);
+        }
+    } else if (type == QLatin1String("matchmaking_status")) {
+        emit _nm.matchmaking_status_received(message);
+    } else if (type == QLatin1String("match_start")) {
+        const QString room_id = Json::get_text(message, "roomId", _nm.current_room_id);
+        const QString map_name = Json::get_text(message, "mapName", _nm.current_room_map);
+        if (!map_name.isEmpty()) {
+            _nm.current_room_map = map_name;
+        }
+        // The match the server started is the room the player is in from now on.
+        if (!room_id.isEmpty()) {
+            _nm.current_room_id = room_id;
+        }
+        emit _nm.match_start_received(message);
+        emit _nm.room_joined(room_id, _nm.player_id);
+    } else if (type == QLatin1String("error")) {
+        const QString error = field_as_text(message, "error", QStringLiteral("error"));
+        const QString error_message = field_as_text(message, "message", QStringLiteral("Sunucu hatası"));
+        Log::print(QStringLiteral("[NetworkManager] Server error received: ") + one_line(error) + QStringLiteral(" - ")
+                   + one_line(error_message));
+        emit _nm.room_join_failed(error, error_message);
+    } else if (type == QLatin1String("tick")) {
+        emit _nm.game_tick_received(message);
+    } else if (type == QLatin1String("notification")) {
+        emit _nm.notification_received(message);
+    } else if (type == QLatin1String("online_count")) {
+        _nm.online_players_count = static_cast<int>(Json::get_int(message, "count", 1, 1, INT_HIGH));
+        emit _nm.online_count_updated(_nm.online_players_count);
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The WebSocket link to the game server, polled once per frame: the real-time half of NetworkManager.
+
+#include "network/NetworkManager.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QWebSocket;
+
+// QWebSocket works by events; this class only records what they bring (received frames, the
+// socket's state) and does every state change and every dispatch inside poll(), so the service's
+// signals always fire from the frame clock, in the order the frames arrived.
+class SocketChannel : public QObject {
+    Q_OBJECT
+
+public:
+    using JsonCallback = NetworkManager::JsonCallback;
+    using TextCallback = NetworkManager::TextCallback;
+    using CountCallback = NetworkManager::CountCallback;
+    using DoneCallback = NetworkManager::DoneCallback;
+
+    // A connect or close that has not finished after this much frame time is abandoned, so a
+    // server that never answers cannot hold the channel (and its queue) forever.
+    static constexpr double STALLED_SOCKET_TIMEOUT = 10.0;
+    static constexpr double RECONNECT_COOLDOWN = 2.0;
+    // The largest message accepted from the server; a bigger one closes the connection.
+    static constexpr quint64 MAX_INCOMING_MESSAGE_BYTES = 8 * 1024 * 1024;
+
+    explicit SocketChannel(NetworkManager& network);
+    ~SocketChannel() override;
+    SocketChannel(const SocketChannel&) = delete;
+    SocketChannel& operator=(const SocketChannel&) = delete;
+
+    void connect_websocket();
+    void disconnect_websocket();
+    bool is_connected_to_server() const;
+    void send_ws_json(const JsonValue& message);
+    void fetch_rooms_ws();
+    void join_room(const QString& room_id, int team, const QString& invite_code);
+    void leave_room();
+    void send_quick_match(const QString& map_name, int team);
+    void send_player_input(int seq, double mx, double mz, double yaw, double pitch, bool jump, bool fire, qint64 ts, bool sprint);
+    void send_fire_action(const QVector3D& pos, const QVector3D& dir, qint64 ts);
+    void send_hit_notification(const QString& target_id, qint64 ts, int damage, bool is_purple);
+    void poll(double delta);
+
+    // Forgets every action waiting for the socket to open (the session's logout).
+    void clear_outgoing_queue();
+
+private:
+    enum class ReadyState { Connecting, Open, Closing, Closed };
+
+    ReadyState live_state() const;
+    bool can_send_now() const;
+    void send_now(const JsonValue& message);
+    void queue_or_drop(const JsonValue& message);
+    void handle_open_edge();
+    void handle_closed_edge();
+    void dispatch_waiting_frames();
+    void dispatch(const QString& text);
+    void discard_socket();
+    void ensure_player_id();
+    JsonValue equipped_cosmetics_list();
+
+    NetworkManager& _nm;
+    std::unique_ptr<QWebSocket> _ws;
+    // The socket's state as this channel last saw it: "the state at the start of the frame".
+    ReadyState _seen_state = ReadyState::Closed;
+    bool _is_ws_connected = false;
+    // The socket was replaced while its close was still under way: connection_closed is due.
+    bool _owes_closed_edge = false;
+    double _reconnect_timer = 0.0;
+    double _stalled_time = 0.0;
+    std::vector<JsonValue> _pending_outgoing_messages;
+    // Frames received since the last poll, oldest first.
+    QStringList _received_frames;
+    // Changes whenever the socket is replaced or closed by the client, so a dispatch loop or the
+    // open edge notices that a listener has let the connection go.
+    quint64 _socket_serial = 0;
+};

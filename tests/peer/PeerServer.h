@@ -1,0 +1,90 @@
+#pragma once
+// The project's own game server for tests and local play: HTTP and WebSocket on one port, answering from scripts.
+
+#include "peer/PeerFrame.h"
+#include "peer/PeerHttpReply.h"
+#include "peer/PeerHttpRequest.h"
+
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QWebSocket;
+
+class PeerServer : public QObject {
+    Q_OBJECT
+
+public:
+    using ActionHandler = std::function<void(int id, const nlohmann::ordered_json& msg)>;
+    using HttpHandler = std::function<PeerHttpReply(const PeerHttpRequest& request)>;
+    using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+    explicit PeerServer(QObject* parent = nullptr);
+    ~PeerServer() override;
+
+    // Port 0 takes a free port. Loopback unless the caller names another address.
+    bool listen(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
+    bool is_listening() const { return _port != 0; }
+    quint16 port() const { return _port; }
+    QString base_http_url() const;  // "http://127.0.0.1:PORT"
+    QString ws_url() const;         // "ws://127.0.0.1:PORT/ws"
+
+    // WebSocket clients, each known by an id given when it connects (1, 2, ...).
+    const std::vector<PeerFrame>& received_frames() const { return _frames; }
+    QList<int> client_ids() const;
+    bool push(int id, const QByteArray& text);
+    int push_all(const QByteArray& text);  // how many clients it was sent to
+    bool disconnect_client(int id);
+    // Runs for every JSON object frame whose "action" is this name, after it is recorded.
+    void on_action(const QString& action, ActionHandler handler);
+
+    // HTTP: every request on every path is recorded; a later script for the same method and path
+    // replaces the earlier one. A HEAD without its own script answers as the GET would, without
+    // the body. Anything unscripted answers 404 {"success": false, "message": "not found"}.
+    const std::vector<PeerHttpRequest>& received_requests() const { return _requests; }
+    void script_http(const QString& method, const QString& path, int status, const QByteArray& body,
+                     const HttpHeaders& headers = {});
+    void script_http_delayed(const QString& method, const QString& path, int status,
+                             const QByteArray& body, const HttpHeaders& headers, int delay_ms);
+    void on_http(const QString& method, const QString& path, HttpHandler handler);
+
+signals:
+    void client_connected(int id);
+    void client_disconnected(int id);
+    void frame_received(int id, const QString& text);
+
+private:
+    struct DelayedAnswer;
+
+    void accept_websockets();
+    void receive_frame(int id, const QString& text);
+    void drop_client(int id);
+    void answer_http(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    PeerHttpRequest record_request(const QHttpServerRequest& request);
+    PeerHttpReply reply_for(const PeerHttpRequest& request) const;
+    void answer_later(QHttpServerResponder&& responder, const PeerHttpReply& reply, bool is_head);
+    QString host_for_urls() const;
+
+    QHttpServer _http;
+    quint16 _port = 0;
+    QHostAddress _address;
+    int _next_client_id = 1;
+    int _next_sequence = 1;
+    std::map<int, QWebSocket*> _clients;
+    std::vector<PeerFrame> _frames;
+    std::map<QString, ActionHandler> _action_handlers;
+    std::vector<PeerHttpRequest> _requests;
+    std::map<std::pair<QString, QString>, HttpHandler> _http_handlers;
+    int _next_delayed_id = 1;
+    std::map<int, std::unique_ptr<DelayedAnswer>> _delayed;
+};
