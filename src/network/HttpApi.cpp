@@ -190,12 +190,9 @@ void HttpApi::login_with_firebase_google(const QString& id_token, const QString&
         .body(JsonValue{{"idToken", text(id_token)}, {"preferredNickname", text(preferred_nick)}});
     send(call, [this, preferred_nick, done = guarded(std::move(callback), context)](const Result& result) {
         if (!is_ok(result)) {
-            QString message = result.status == 0 ? QStringLiteral("Sunucuya bağlanılamadı (Zaman aşımı)")
-                                                 : QStringLiteral("Giriş başarısız oldu");
-            if (result.is_object() && result.json.contains("message") && result.json["message"].is_string()) {
-                message = Json::get_text(result.json, "message");
-            }
-            notify(done, false, message_record(message));
+            const QString fallback = result.status == 0 ? QStringLiteral("Sunucuya bağlanılamadı (Zaman aşımı)")
+                                                        : QStringLiteral("Giriş başarısız oldu");
+            notify(done, false, message_record(Json::get_text(result.json, "message", fallback)));
             return;
         }
         _nm.auth_provider = QStringLiteral("google");
@@ -394,12 +391,6 @@ void HttpApi::register_fcm_token_http(const QString& token)
         Log::print(QStringLiteral("[NetworkManager] FCM token registered on server, HTTP ")
                    + QString::number(result.status));
     });
-}
-
-void HttpApi::_on_fcm_token_received(const QString& token)
-{
-    // The session keeps the token; it registers it through register_fcm_token_http.
-    _nm.session()._on_fcm_token_received(token);
 }
 
 // --- Rooms, maps, notifications --------------------------------------------------------------

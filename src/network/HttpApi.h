@@ -46,15 +46,12 @@ public:
     void claim_ad_coins_http(int amount, CountCallback callback, QObject* context);
     void fetch_user_balance_http(CountCallback callback, QObject* context);
     void equip_cosmetic_http(const QString& item_id, DoneCallback callback, QObject* context);
-    void _on_fcm_token_received(const QString& token);
 
     // Tests stand in for the server that never answers: every call that has a time-out gives up
     // after at most this long (0 = the calls' own limits).
     void shorten_time_outs_for_tests(int max_ms) { _time_out_cap_ms = max_ms; }
 
 private:
-    using Result = HttpCall::Result;
-
     void send(const HttpCall& call, HttpCall::Completion done);
     int time_out(int milliseconds) const;
 
