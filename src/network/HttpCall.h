@@ -27,7 +27,7 @@ public:
     };
     using Completion = std::function<void(const Result& result)>;
 
-    // path_and_query is appended to the base address as it stands, so every part taken from the
+    // path_and_query is appended to the base address as it stands, so every piece taken from the
     // player or the server must already be percent-encoded (see encode()).
     HttpCall(Method method, const QString& path_and_query);
 
