@@ -9,6 +9,7 @@
 #include "network/HttpApi.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
+#include "support/HttpCallHarness.h"
 #include "support/TempUserData.h"
 
 #include <QCoreApplication>
@@ -21,9 +22,10 @@
 #include <functional>
 #include <memory>
 
+using namespace HttpCallHarness;
+
 namespace {
 
-constexpr int WAIT_MS = 3000;
 // A server that answers this late has, for the client, never answered.
 constexpr int SILENT_MS = 10000;
 // The time-outs of the calls that have one, shortened so that a test can see them fire.
@@ -33,47 +35,6 @@ constexpr int SHORT_TIME_OUT_MS = 150;
 const QString USER_ID = QStringLiteral("u1&x=2+%?#");
 const QString PLAYER_ID = QStringLiteral("p_7");
 const QString TIMED_OUT_MESSAGE = QStringLiteral(R"x({"message":"Sunucuya bağlanılamadı (Zaman aşımı)"})x");
-
-// What one call's callback received: the value as text (compact JSON, the text, or the number).
-struct Outcome {
-    int calls = 0;
-    bool ok = false;
-    QString value;
-    // The service's signals and this callback, in the order they happened.
-    QStringList events;
-
-    void record(bool result, const QString& text)
-    {
-        ++calls;
-        ok = result;
-        value = text;
-        events.append(result ? QStringLiteral("callback true") : QStringLiteral("callback false"));
-    }
-};
-
-using Call = std::function<void(NetworkManager& nm, Outcome& outcome)>;
-
-NetworkManager::JsonCallback json_into(Outcome& outcome)
-{
-    return [&outcome](bool ok, const JsonValue& value) {
-        outcome.record(ok, QString::fromUtf8(Json::dump_compact(value)));
-    };
-}
-
-NetworkManager::TextCallback text_into(Outcome& outcome)
-{
-    return [&outcome](bool ok, const QString& text) { outcome.record(ok, text); };
-}
-
-NetworkManager::CountCallback count_into(Outcome& outcome)
-{
-    return [&outcome](bool ok, int value) { outcome.record(ok, QString::number(value)); };
-}
-
-NetworkManager::DoneCallback done_into(Outcome& outcome)
-{
-    return [&outcome](bool ok) { outcome.record(ok, QString()); };
-}
 
 // Every call of the interface, with the arguments a screen would pass.
 namespace call {
@@ -110,69 +71,8 @@ void balance(NetworkManager& nm, Outcome& o) { nm.fetch_user_balance_http(count_
 void equip(NetworkManager& nm, Outcome& o) { nm.equip_cosmetic_http("hat_3", done_into(o)); }
 }  // namespace call
 
-QStringList g_console;
-
-void capture_console(const QString& line, bool)
-{
-    g_console.append(line);
-}
-
-// Runs the event loop until the condition holds, false after WAIT_MS. Each reply wakes the loop, so
-// a test waits only as long as the network takes.
-bool wait_until(const std::function<bool()>& condition)
-{
-    const QDeadlineTimer deadline(WAIT_MS);
-    QTimer wake;  // notices the deadline when nothing else happens
-    wake.start(10);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
-// A port on which nothing listens: connections are refused at once.
-quint16 closed_port()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-QMap<QString, QString> state_of(const NetworkManager& nm)
-{
-    return {
-        {"user", nm.user_id},
-        {"player", nm.player_id},
-        {"nick", nm.nickname},
-        {"provider", nm.auth_provider},
-        {"email", nm.user_email},
-        {"token", nm.jwt_token},
-        {"played", QString::number(nm.matches_played)},
-        {"won", QString::number(nm.matches_won)},
-        {"level", QString::number(nm.player_level)},
-        {"needed", QString::number(nm.next_level_wins_needed)},
-        {"coins", QString::number(nm.user_coins)},
-        {"online", QString::number(nm.online_players_count)},
-        {"cosmetics", QString::fromUtf8(Json::dump_compact(nm.equipped_cosmetics))},
-    };
-}
-
-bool session_is_active()
-{
-    ConfigFile settings;
-    settings.load(UserData::path("settings.cfg"));
-    return settings.get_bool("user", "has_active_session");
-}
-
 }  // namespace
 
-Q_DECLARE_METATYPE(Call)
 
 class TestHttpCallsRequests : public QObject {
     Q_OBJECT
@@ -201,6 +101,7 @@ private:
     // Waits until the server has the request that matches, and returns it.
     const PeerHttpRequest* wait_for_request(const QString& path);
 
+    std::unique_ptr<ConsoleCapture> _console;
     std::unique_ptr<TempUserData> _user_data;
     std::unique_ptr<PeerServer> _server;
     std::unique_ptr<NetworkManager> _nm;
@@ -209,8 +110,7 @@ private:
 
 void TestHttpCallsRequests::init()
 {
-    g_console.clear();
-    Log::set_sink(&capture_console);
+    _console = std::make_unique<ConsoleCapture>();
     CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
     _user_data = std::make_unique<TempUserData>();
     QVERIFY(_user_data->is_valid());
@@ -236,9 +136,10 @@ void TestHttpCallsRequests::cleanup()
     _server.reset();
     _user_data.reset();
     CredentialStore::set_instance_for_tests(nullptr);
-    Log::set_sink(nullptr);
+    const QStringList console = ConsoleCapture::lines();
+    _console.reset();
     // Every secret in these tests carries the word; none may ever reach the console.
-    for (const QString& line : g_console) {
+    for (const QString& line : console) {
         QVERIFY2(!line.contains("secret"), qPrintable(line));
     }
 }
