@@ -1,5 +1,7 @@
 #include "ClientApp.h"
 
+#include "AdManager.h"
+#include "AnalyticsManager.h"
 #include "engine/SceneTree.h"
 #include "network/NetworkManager.h"
 #include "network/ServerAddress.h"
@@ -32,6 +34,9 @@ ClientApp::ClientApp(const Options& options)
     _network = std::make_unique<NetworkManager>();
     ServerAddress::apply(*_network, options.arguments);
     _locale = std::make_unique<LocaleManager>(locale_settings());
+    _analytics = std::make_unique<AnalyticsManager>();
+    // Asks the server for its ad settings at once, so the address must be set by now.
+    _ads = std::make_unique<AdManager>();
     register_scenes();
 }
 
@@ -39,6 +44,8 @@ ClientApp::~ClientApp()
 {
     // Screens go first: they may still reach the services while they close.
     _tree.reset();
+    _ads.reset();
+    _analytics.reset();
     _locale.reset();
     _network.reset();
 }

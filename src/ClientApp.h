@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class AdManager;
+class AnalyticsManager;
 class LocaleManager;
 class NetworkManager;
 class SceneTree;
@@ -34,4 +36,6 @@ private:
     std::unique_ptr<SceneTree> _tree;
     std::unique_ptr<NetworkManager> _network;
     std::unique_ptr<LocaleManager> _locale;
+    std::unique_ptr<AnalyticsManager> _analytics;
+    std::unique_ptr<AdManager> _ads;
 };
