@@ -1,0 +1,31 @@
+#pragma once
+// What the live arena offers the snowballs: the ground under a point, when balls start to drop, hits.
+
+#include <QString>
+#include <QVector3D>
+
+// The arena screen implements this and registers itself with set_instance() while it is live, so
+// a snowball can reach it without knowing the screen's class. Without a live arena instance()
+// is nullptr and a ball flies over flat ground at height 0, hitting no one.
+class ArenaHost {
+public:
+    ArenaHost() = default;
+    // Clears the instance when it still points here, so a ball never reaches a destroyed arena.
+    virtual ~ArenaHost();
+    ArenaHost(const ArenaHost&) = delete;
+    ArenaHost& operator=(const ArenaHost&) = delete;
+
+    static ArenaHost* instance();
+    // nullptr clears it.
+    static void set_instance(ArenaHost* host);
+
+    // The current map's ground height under the point (world coordinates).
+    virtual float get_map_ground_height(const QVector3D& pos) const = 0;
+    // The distance (metres) a ball travels straight before gravity pulls it down.
+    virtual float get_snowball_drop_start_distance() const = 0;
+    // The id of the player the ball at this point hits, skipping the shooter's own team;
+    // an empty string when it hits no one.
+    virtual QString check_projectile_hit(const QVector3D& pos, int shooter_team) const = 0;
+    // The local player's own ball hit that enemy: the arena sends the hit to the server.
+    virtual void on_projectile_hit_enemy(const QString& target_id, bool is_purple) = 0;
+};

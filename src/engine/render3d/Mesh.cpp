@@ -1,0 +1,340 @@
+#include "engine/render3d/Mesh.h"
+
+#include <QtMath>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace {
+
+constexpr float POINT_RADIUS = 1e-6f;
+
+std::atomic<quint64> next_mesh_id{1};
+
+struct Builder {
+    std::vector<Mesh::Vertex> vertices;
+    std::vector<quint32> indices;
+
+    quint32 add(const QVector3D& position, const QVector3D& normal)
+    {
+        vertices.push_back({position, normal});
+        return quint32(vertices.size() - 1);
+    }
+
+    // Flat triangle or quad: the corners may come in either order, they are wound to face `normal`.
+    void add_flat(std::initializer_list<QVector3D> corners, const QVector3D& normal)
+    {
+        const QVector3D* c = corners.begin();
+        const bool reversed = QVector3D::dotProduct(QVector3D::crossProduct(c[1] - c[0], c[2] - c[0]), normal) < 0.0f;
+        const quint32 first = quint32(vertices.size());
+        for (const QVector3D& corner : corners) {
+            add(corner, normal);
+        }
+        const quint32 n = quint32(corners.size());
+        for (quint32 i = 1; i + 1 < n; ++i) {
+            if (reversed) {
+                indices.insert(indices.end(), {first, first + i + 1, first + i});
+            } else {
+                indices.insert(indices.end(), {first, first + i, first + i + 1});
+            }
+        }
+    }
+
+    void add_triangle(quint32 a, quint32 b, quint32 c) { indices.insert(indices.end(), {a, b, c}); }
+};
+
+// One circle of a surface of revolution around Y, listed from the top down.
+struct Row {
+    float y;
+    float radius;
+    float normal_radial;  // normal = normal_radial * (sin t, 0, cos t) + normal_y * Y
+    float normal_y;
+};
+
+// Joins consecutive rows with quads; where a row shrinks to a point only one triangle is kept,
+// so no zero-area triangles are made at poles or at a cone's tip.
+void add_revolution(Builder& b, const std::vector<Row>& rows, int segments)
+{
+    const quint32 first = quint32(b.vertices.size());
+    const quint32 stride = quint32(segments + 1);
+    for (const Row& row : rows) {
+        for (int j = 0; j <= segments; ++j) {
+            const float t = 2.0f * float(M_PI) * float(j) / float(segments);
+            const float s = std::sin(t);
+            const float c = std::cos(t);
+            const QVector3D normal = QVector3D(row.normal_radial * s, row.normal_y, row.normal_radial * c).normalized();
+            b.add({row.radius * s, row.y, row.radius * c}, normal);
+        }
+    }
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        const bool top_is_point = rows[i].radius < POINT_RADIUS;
+        const bool bottom_is_point = rows[i + 1].radius < POINT_RADIUS;
+        if (top_is_point && bottom_is_point) {
+            continue;
+        }
+        for (quint32 j = 0; j < quint32(segments); ++j) {
+            const quint32 a = first + quint32(i) * stride + j;  // upper row
+            const quint32 bl = a + stride;                       // lower row, same column
+            if (!bottom_is_point) {
+                b.add_triangle(a, bl, bl + 1);
+            }
+            if (!top_is_point) {
+                b.add_triangle(a, bl + 1, a + 1);
+            }
+        }
+    }
+}
+
+void add_cap(Builder& b, float y, float radius, int segments, bool facing_up)
+{
+    const QVector3D normal(0.0f, facing_up ? 1.0f : -1.0f, 0.0f);
+    const quint32 centre = b.add({0.0f, y, 0.0f}, normal);
+    for (int j = 0; j <= segments; ++j) {
+        const float t = 2.0f * float(M_PI) * float(j) / float(segments);
+        b.add({radius * std::sin(t), y, radius * std::cos(t)}, normal);
+    }
+    for (quint32 j = 0; j < quint32(segments); ++j) {
+        const quint32 p = centre + 1 + j;
+        if (facing_up) {
+            b.add_triangle(centre, p, p + 1);
+        } else {
+            b.add_triangle(centre, p + 1, p);
+        }
+    }
+}
+
+std::shared_ptr<const Mesh> finish(Builder& b)
+{
+    return std::make_shared<const Mesh>(std::move(b.vertices), std::move(b.indices));
+}
+
+std::shared_ptr<const Mesh> make_box(const QVector3D& size)
+{
+    Builder b;
+    const QVector3D h = size * 0.5f;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {1.0f, -1.0f}) {
+            QVector3D normal;
+            normal[axis] = sign;
+            const int u = (axis + 1) % 3;
+            const int v = (axis + 2) % 3;
+            QVector3D corners[4];
+            const float us[4] = {-1, 1, 1, -1};
+            const float vs[4] = {-1, -1, 1, 1};
+            for (int k = 0; k < 4; ++k) {
+                corners[k][axis] = sign * h[axis];
+                corners[k][u] = us[k] * h[u];
+                corners[k][v] = vs[k] * h[v];
+            }
+            b.add_flat({corners[0], corners[1], corners[2], corners[3]}, normal);
+        }
+    }
+    return finish(b);
+}
+
+std::shared_ptr<const Mesh> make_sphere(float radius, int segments, int rings)
+{
+    std::vector<Row> rows;
+    for (int i = 0; i <= rings; ++i) {
+        const float phi = float(M_PI) * float(i) / float(rings);
+        const float ring = i == 0 || i == rings ? 0.0f : std::sin(phi);
+        rows.push_back({radius * std::cos(phi), radius * ring, ring, std::cos(phi)});
+    }
+    Builder b;
+    add_revolution(b, rows, segments);
+    return finish(b);
+}
+
+std::shared_ptr<const Mesh> make_cylinder(float top_radius, float bottom_radius, float height, int segments)
+{
+    const float h = height * 0.5f;
+    // The side's normal leans up when the shape narrows towards the top.
+    const float slope = bottom_radius - top_radius;
+    Builder b;
+    add_revolution(b, {{h, top_radius, height, slope}, {-h, bottom_radius, height, slope}}, segments);
+    if (top_radius >= POINT_RADIUS) {
+        add_cap(b, h, top_radius, segments, true);
+    }
+    if (bottom_radius >= POINT_RADIUS) {
+        add_cap(b, -h, bottom_radius, segments, false);
+    }
+    return finish(b);
+}
+
+std::shared_ptr<const Mesh> make_capsule(float radius, float height, int segments, int rings)
+{
+    const float body = std::max(height * 0.5f - radius, 0.0f);
+    std::vector<Row> rows;
+    for (int half = 0; half < 2; ++half) {
+        for (int k = 0; k <= rings; ++k) {
+            const float phi = float(M_PI) * 0.5f * (float(half) + float(k) / float(rings));
+            const bool pole = (half == 0 && k == 0) || (half == 1 && k == rings);
+            const float ring = pole ? 0.0f : std::sin(phi);
+            const float offset = half == 0 ? body : -body;
+            rows.push_back({radius * std::cos(phi) + offset, radius * ring, ring, std::cos(phi)});
+        }
+    }
+    Builder b;
+    add_revolution(b, rows, segments);
+    return finish(b);
+}
+
+std::shared_ptr<const Mesh> make_plane(const QVector2D& size)
+{
+    const float x = size.x() * 0.5f;
+    const float z = size.y() * 0.5f;
+    Builder b;
+    b.add_flat({{-x, 0, -z}, {x, 0, -z}, {x, 0, z}, {-x, 0, z}}, {0, 1, 0});
+    return finish(b);
+}
+
+std::shared_ptr<const Mesh> make_torus(float inner_radius, float outer_radius, int rings, int ring_segments)
+{
+    const float major = (inner_radius + outer_radius) * 0.5f;
+    const float tube = (outer_radius - inner_radius) * 0.5f;
+    Builder b;
+    const quint32 stride = quint32(ring_segments + 1);
+    for (int i = 0; i <= rings; ++i) {
+        const float t = 2.0f * float(M_PI) * float(i) / float(rings);
+        const QVector3D out(std::sin(t), 0.0f, std::cos(t));
+        for (int j = 0; j <= ring_segments; ++j) {
+            const float p = 2.0f * float(M_PI) * float(j) / float(ring_segments);
+            const QVector3D normal = out * std::cos(p) + QVector3D(0.0f, std::sin(p), 0.0f);
+            b.add(out * major + normal * tube, normal);
+        }
+    }
+    for (quint32 i = 0; i < quint32(rings); ++i) {
+        for (quint32 j = 0; j < quint32(ring_segments); ++j) {
+            const quint32 a = i * stride + j;
+            const quint32 next = a + stride;
+            b.add_triangle(a, next, next + 1);
+            b.add_triangle(a, next + 1, a + 1);
+        }
+    }
+    return finish(b);
+}
+
+std::shared_ptr<const Mesh> make_prism(const QVector3D& size)
+{
+    const float w = size.x() * 0.5f;
+    const float h = size.y() * 0.5f;
+    const float d = size.z() * 0.5f;
+    const QVector3D apex_front(0, h, d), left_front(-w, -h, d), right_front(w, -h, d);
+    const QVector3D apex_back(0, h, -d), left_back(-w, -h, -d), right_back(w, -h, -d);
+    Builder b;
+    b.add_flat({left_front, right_front, apex_front}, {0, 0, 1});
+    b.add_flat({left_back, right_back, apex_back}, {0, 0, -1});
+    b.add_flat({left_front, apex_front, apex_back, left_back}, QVector3D(-2.0f * h, w, 0).normalized());
+    b.add_flat({right_front, apex_front, apex_back, right_back}, QVector3D(2.0f * h, w, 0).normalized());
+    b.add_flat({left_front, right_front, right_back, left_back}, {0, -1, 0});
+    return finish(b);
+}
+
+enum class Kind { Box, Sphere, Cylinder, Capsule, Plane, Torus, Prism };
+
+struct Key {
+    Kind kind;
+    float a = 0, b = 0, c = 0;
+    int i = 0, j = 0;
+    auto operator<=>(const Key&) const = default;
+};
+
+std::shared_ptr<const Mesh> cached(const Key& key, const std::function<std::shared_ptr<const Mesh>()>& make)
+{
+    static std::mutex mutex;
+    static std::map<Key, std::shared_ptr<const Mesh>> cache;
+    const std::lock_guard lock(mutex);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        it = cache.emplace(key, make()).first;
+    }
+    return it->second;
+}
+
+float non_negative(float value) { return std::max(value, 0.0f); }
+
+}  // namespace
+
+Mesh::Mesh(std::vector<Vertex> vertices, std::vector<quint32> indices)
+    : _id(next_mesh_id++), _vertices(std::move(vertices)), _indices(std::move(indices))
+{
+    if (_vertices.empty()) {
+        return;
+    }
+    _aabb_min = _aabb_max = _vertices.front().position;
+    for (const Vertex& v : _vertices) {
+        for (int k = 0; k < 3; ++k) {
+            _aabb_min[k] = std::min(_aabb_min[k], v.position[k]);
+            _aabb_max[k] = std::max(_aabb_max[k], v.position[k]);
+        }
+    }
+    const QVector3D centre = bounding_center();
+    for (const Vertex& v : _vertices) {
+        _bounding_radius = std::max(_bounding_radius, (v.position - centre).length());
+    }
+}
+
+std::shared_ptr<const Mesh> Mesh::box(const QVector3D& size)
+{
+    const QVector3D s(non_negative(size.x()), non_negative(size.y()), non_negative(size.z()));
+    return cached({Kind::Box, s.x(), s.y(), s.z()}, [&] { return make_box(s); });
+}
+
+std::shared_ptr<const Mesh> Mesh::sphere(float radius, int radial_segments, int rings)
+{
+    radius = non_negative(radius);
+    radial_segments = std::max(radial_segments, 3);
+    rings = std::max(rings, 2);
+    return cached({Kind::Sphere, radius, 0, 0, radial_segments, rings},
+                  [&] { return make_sphere(radius, radial_segments, rings); });
+}
+
+std::shared_ptr<const Mesh> Mesh::cylinder(float top_radius, float bottom_radius, float height, int radial_segments)
+{
+    top_radius = non_negative(top_radius);
+    bottom_radius = non_negative(bottom_radius);
+    height = non_negative(height);
+    radial_segments = std::max(radial_segments, 3);
+    return cached({Kind::Cylinder, top_radius, bottom_radius, height, radial_segments},
+                  [&] { return make_cylinder(top_radius, bottom_radius, height, radial_segments); });
+}
+
+std::shared_ptr<const Mesh> Mesh::cone(float radius, float height, int radial_segments)
+{
+    return cylinder(0.0f, radius, height, radial_segments);
+}
+
+std::shared_ptr<const Mesh> Mesh::capsule(float radius, float height, int radial_segments, int rings)
+{
+    radius = non_negative(radius);
+    height = std::max(height, 2.0f * radius);
+    radial_segments = std::max(radial_segments, 3);
+    rings = std::max(rings, 1);
+    return cached({Kind::Capsule, radius, height, 0, radial_segments, rings},
+                  [&] { return make_capsule(radius, height, radial_segments, rings); });
+}
+
+std::shared_ptr<const Mesh> Mesh::plane(const QVector2D& size)
+{
+    const QVector2D s(non_negative(size.x()), non_negative(size.y()));
+    return cached({Kind::Plane, s.x(), s.y()}, [&] { return make_plane(s); });
+}
+
+std::shared_ptr<const Mesh> Mesh::torus(float inner_radius, float outer_radius, int rings, int ring_segments)
+{
+    inner_radius = non_negative(inner_radius);
+    outer_radius = std::max(outer_radius, inner_radius);
+    rings = std::max(rings, 3);
+    ring_segments = std::max(ring_segments, 3);
+    return cached({Kind::Torus, inner_radius, outer_radius, 0, rings, ring_segments},
+                  [&] { return make_torus(inner_radius, outer_radius, rings, ring_segments); });
+}
+
+std::shared_ptr<const Mesh> Mesh::prism(const QVector3D& size)
+{
+    const QVector3D s(non_negative(size.x()), non_negative(size.y()), non_negative(size.z()));
+    return cached({Kind::Prism, s.x(), s.y(), s.z()}, [&] { return make_prism(s); });
+}

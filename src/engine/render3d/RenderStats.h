@@ -1,0 +1,13 @@
+#pragma once
+// What the last frame drew: for tests, the benchmark and a debug overlay.
+
+struct RenderStats {
+    int draw_calls = 0;
+    // Mesh instances drawn, over all batches.
+    int instances = 0;
+    // Mesh instances and sprites left out because they were outside the camera's view.
+    int culled = 0;
+    // Sprites and labels drawn.
+    int sprites = 0;
+    int particles = 0;
+};

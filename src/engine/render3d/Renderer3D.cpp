@@ -1,0 +1,581 @@
+#include "engine/render3d/Renderer3D.h"
+
+#include "engine/os/Log.h"
+#include "engine/render3d/MeshInstance3D.h"
+#include "engine/render3d/Scene3D.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QVector3D>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+// Unused GPU meshes and textures are looked for this often, and a texture unused for this
+// long is freed.
+constexpr quint64 PURGE_INTERVAL_FRAMES = 120;
+
+// Attribute locations, shared by the shaders and the vertex array set-up.
+constexpr GLuint ATTR_POSITION = 0;
+constexpr GLuint ATTR_NORMAL = 1;
+constexpr GLuint ATTR_MODEL = 3;         // four columns: 3..6
+constexpr GLuint ATTR_NORMAL_MATRIX = 7; // three columns: 7..9
+constexpr GLuint ATTR_COLOR = 10;
+constexpr GLuint ATTR_CORNER = 0;
+constexpr GLuint ATTR_BILLBOARD = 1;     // centre, right, up, colour: 1..4
+
+const char* const ES_HEADER = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+const char* const CORE_HEADER = "#version 330 core\n";
+
+const char* const FOG_FUNCTION = R"(
+uniform vec3 u_camera_position;
+uniform int u_fog_mode;
+uniform vec3 u_fog_color;
+uniform vec3 u_fog_params;  // start, end, density
+float fog_amount(vec3 world) {
+    float d = distance(world, u_camera_position);
+    if (u_fog_mode == 1) return clamp((d - u_fog_params.x) / max(u_fog_params.y - u_fog_params.x, 0.0001), 0.0, 1.0);
+    if (u_fog_mode == 2) return 1.0 - exp(-u_fog_params.z * d);
+    return 0.0;
+}
+)";
+
+const char* const MESH_VERTEX = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+layout(location = 7) in vec4 i_normal0;
+layout(location = 8) in vec4 i_normal1;
+layout(location = 9) in vec4 i_normal2;
+layout(location = 10) in vec4 i_color;
+uniform mat4 u_view_projection;
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_color;
+void main() {
+    vec4 world = mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_normal = mat3(i_normal0.xyz, i_normal1.xyz, i_normal2.xyz) * a_normal;
+    v_color = i_color;
+    gl_Position = u_view_projection * world;
+}
+)";
+
+const char* const MESH_FRAGMENT = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_color;
+uniform vec3 u_light_direction;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform vec3 u_emission;
+uniform int u_unshaded;
+layout(location = 0) out vec4 frag_color;
+void main() {
+    vec3 color = v_color.rgb;
+    if (u_unshaded == 0) {
+        vec3 n = normalize(v_normal);
+        if (!gl_FrontFacing) n = -n;
+        color *= u_ambient + u_light_color * max(dot(n, -u_light_direction), 0.0);
+    }
+    color += u_emission;
+    color = mix(color, u_fog_color, fog_amount(v_world));
+    frag_color = vec4(color * v_color.a, v_color.a);
+}
+)";
+
+const char* const BILLBOARD_VERTEX = R"(
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 i_center;
+layout(location = 2) in vec4 i_right;
+layout(location = 3) in vec4 i_up;
+layout(location = 4) in vec4 i_color;
+uniform mat4 u_view_projection;
+out vec2 v_uv;
+out vec2 v_corner;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+    vec3 world = i_center.xyz + i_right.xyz * a_corner.x + i_up.xyz * a_corner.y;
+    v_uv = vec2(0.5 + 0.5 * a_corner.x, 0.5 - 0.5 * a_corner.y);
+    v_corner = a_corner;
+    v_color = i_color;
+    v_world = world;
+    gl_Position = u_view_projection * vec4(world, 1.0);
+}
+)";
+
+// Textures hold premultiplied colours; untextured quads are soft round dots.
+const char* const BILLBOARD_FRAGMENT = R"(
+in vec2 v_uv;
+in vec2 v_corner;
+in vec4 v_color;
+in vec3 v_world;
+uniform sampler2D u_texture;
+uniform int u_textured;
+layout(location = 0) out vec4 frag_color;
+void main() {
+    vec4 base;
+    if (u_textured == 1) {
+        base = texture(u_texture, v_uv);
+    } else {
+        base = vec4(1.0 - smoothstep(0.6, 1.0, length(v_corner)));
+    }
+    vec4 color = vec4(base.rgb * v_color.rgb, base.a) * v_color.a;
+    if (color.a < 0.004) discard;
+    color.rgb = mix(color.rgb, u_fog_color * color.a, fog_amount(v_world));
+    frag_color = color;
+}
+)";
+
+const GLfloat CORNERS[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+
+QVector3D rgb(const QColor& color, float scale)
+{
+    return QVector3D(float(color.redF()), float(color.greenF()), float(color.blueF())) * scale;
+}
+
+const void* offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+struct PlatformGl {
+    bool available = false;
+    QSurfaceFormat format;
+};
+
+// Asked once: making a context to find out costs a few milliseconds.
+const PlatformGl& platform_gl()
+{
+    static const PlatformGl gl = [] {
+        // Qt's headless platforms count as having no GL: whether the offscreen platform has any
+        // depends on a display being around, and there a failed ES request ends the process
+        // with an X error. Widget tests then behave the same on every machine.
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+            return PlatformGl{};
+        }
+        QSurfaceFormat es;
+        es.setRenderableType(QSurfaceFormat::OpenGLES);
+        es.setVersion(3, 0);
+        es.setDepthBufferSize(24);
+        QOpenGLContext probe;
+        probe.setFormat(es);
+        if (probe.create() && probe.isOpenGLES() && probe.format().majorVersion() >= 3) {
+            return PlatformGl{true, es};
+        }
+        QSurfaceFormat desktop;
+        desktop.setRenderableType(QSurfaceFormat::OpenGL);
+        desktop.setVersion(3, 3);
+        desktop.setProfile(QSurfaceFormat::CoreProfile);
+        desktop.setDepthBufferSize(24);
+        QOpenGLContext fallback;
+        fallback.setFormat(desktop);
+        return PlatformGl{fallback.create(), desktop};
+    }();
+    return gl;
+}
+
+}  // namespace
+
+Renderer3D::Renderer3D() = default;
+
+Renderer3D::~Renderer3D()
+{
+    if (_context != nullptr && QOpenGLContext::currentContext() == _context) {
+        release();
+    }
+}
+
+QSurfaceFormat Renderer3D::preferred_format() { return platform_gl().format; }
+
+bool Renderer3D::is_gl_available() { return platform_gl().available; }
+
+bool Renderer3D::initialize()
+{
+    if (_gl != nullptr) {
+        return true;
+    }
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (context == nullptr) {
+        Log::warning(QStringLiteral("[Renderer3D] No current GL context."));
+        return false;
+    }
+    const QSurfaceFormat format = context->format();
+    const int version = format.majorVersion() * 10 + format.minorVersion();
+    _is_es = context->isOpenGLES();
+    if (version < (_is_es ? 30 : 33)) {
+        Log::warning(QStringLiteral("[Renderer3D] OpenGL%1 %2.%3 is too old.")
+                         .arg(_is_es ? QStringLiteral(" ES") : QString())
+                         .arg(format.majorVersion())
+                         .arg(format.minorVersion()));
+        return false;
+    }
+    _gl = context->extraFunctions();
+    _context = context;
+
+    _mesh_program.id = build_program(MESH_VERTEX, MESH_FRAGMENT);
+    _billboard_program.id = build_program(BILLBOARD_VERTEX, BILLBOARD_FRAGMENT);
+    if (_mesh_program.id == 0 || _billboard_program.id == 0) {
+        release();
+        return false;
+    }
+    for (Program* program : {&_mesh_program, &_billboard_program}) {
+        program->view_projection = _gl->glGetUniformLocation(program->id, "u_view_projection");
+        program->camera_position = _gl->glGetUniformLocation(program->id, "u_camera_position");
+        program->fog_mode = _gl->glGetUniformLocation(program->id, "u_fog_mode");
+        program->fog_color = _gl->glGetUniformLocation(program->id, "u_fog_color");
+        program->fog_params = _gl->glGetUniformLocation(program->id, "u_fog_params");
+    }
+    _light_direction = _gl->glGetUniformLocation(_mesh_program.id, "u_light_direction");
+    _light_color = _gl->glGetUniformLocation(_mesh_program.id, "u_light_color");
+    _ambient = _gl->glGetUniformLocation(_mesh_program.id, "u_ambient");
+    _emission = _gl->glGetUniformLocation(_mesh_program.id, "u_emission");
+    _unshaded = _gl->glGetUniformLocation(_mesh_program.id, "u_unshaded");
+    _textured = _gl->glGetUniformLocation(_billboard_program.id, "u_textured");
+    _texture = _gl->glGetUniformLocation(_billboard_program.id, "u_texture");
+
+    _gl->glGenBuffers(1, &_mesh_instance_buffer);
+    _gl->glGenBuffers(1, &_billboard_instance_buffer);
+    _gl->glGenBuffers(1, &_corner_buffer);
+    _gl->glBindBuffer(GL_ARRAY_BUFFER, _corner_buffer);
+    _gl->glBufferData(GL_ARRAY_BUFFER, sizeof(CORNERS), CORNERS, GL_STATIC_DRAW);
+
+    _gl->glGenVertexArrays(1, &_billboard_vao);
+    _gl->glBindVertexArray(_billboard_vao);
+    _gl->glEnableVertexAttribArray(ATTR_CORNER);
+    _gl->glVertexAttribPointer(ATTR_CORNER, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    for (GLuint i = 0; i < 4; ++i) {
+        _gl->glEnableVertexAttribArray(ATTR_BILLBOARD + i);
+        _gl->glVertexAttribDivisor(ATTR_BILLBOARD + i, 1);
+    }
+    _gl->glBindVertexArray(0);
+    _gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
+}
+
+GLuint Renderer3D::build_program(const char* vertex_body, const char* fragment_body)
+{
+    const char* header = _is_es ? ES_HEADER : CORE_HEADER;
+    auto compile = [&](GLenum type, std::initializer_list<const char*> parts) -> GLuint {
+        const GLuint shader = _gl->glCreateShader(type);
+        std::vector<const char*> sources(parts);
+        _gl->glShaderSource(shader, GLsizei(sources.size()), sources.data(), nullptr);
+        _gl->glCompileShader(shader);
+        GLint ok = GL_FALSE;
+        _gl->glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (ok != GL_TRUE) {
+            char log[2048] = {};
+            _gl->glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
+            Log::warning(QStringLiteral("[Renderer3D] Shader does not compile: %1").arg(QString::fromUtf8(log)));
+            _gl->glDeleteShader(shader);
+            return 0;
+        }
+        return shader;
+    };
+    const GLuint vertex = compile(GL_VERTEX_SHADER, {header, vertex_body});
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, {header, FOG_FUNCTION, fragment_body});
+    GLuint program = 0;
+    if (vertex != 0 && fragment != 0) {
+        program = _gl->glCreateProgram();
+        _gl->glAttachShader(program, vertex);
+        _gl->glAttachShader(program, fragment);
+        _gl->glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        _gl->glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE) {
+            char log[2048] = {};
+            _gl->glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
+            Log::warning(QStringLiteral("[Renderer3D] Shaders do not link: %1").arg(QString::fromUtf8(log)));
+            _gl->glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vertex != 0) {
+        _gl->glDeleteShader(vertex);
+    }
+    if (fragment != 0) {
+        _gl->glDeleteShader(fragment);
+    }
+    return program;
+}
+
+void Renderer3D::release()
+{
+    if (_gl == nullptr) {
+        return;
+    }
+    for (auto& [id, mesh] : _meshes) {
+        _gl->glDeleteVertexArrays(1, &mesh.vao);
+        _gl->glDeleteBuffers(1, &mesh.vertex_buffer);
+        _gl->glDeleteBuffers(1, &mesh.index_buffer);
+    }
+    _meshes.clear();
+    for (auto& [key, texture] : _textures) {
+        _gl->glDeleteTextures(1, &texture.id);
+    }
+    _textures.clear();
+    for (GLuint* buffer : {&_mesh_instance_buffer, &_billboard_instance_buffer, &_corner_buffer}) {
+        if (*buffer != 0) {
+            _gl->glDeleteBuffers(1, buffer);
+            *buffer = 0;
+        }
+    }
+    _mesh_instance_capacity = 0;
+    _billboard_instance_capacity = 0;
+    if (_billboard_vao != 0) {
+        _gl->glDeleteVertexArrays(1, &_billboard_vao);
+        _billboard_vao = 0;
+    }
+    for (Program* program : {&_mesh_program, &_billboard_program}) {
+        if (program->id != 0) {
+            _gl->glDeleteProgram(program->id);
+        }
+        *program = Program();
+    }
+    _gl = nullptr;
+    _context = nullptr;
+}
+
+void Renderer3D::render(const Scene3D& scene, const QSize& pixel_size)
+{
+    _stats = RenderStats();
+    // Without a working renderer the frame is still cleared, so a viewport never shows garbage.
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    QOpenGLExtraFunctions* gl = _gl != nullptr ? _gl : current != nullptr ? current->extraFunctions() : nullptr;
+    if (gl == nullptr || pixel_size.isEmpty()) {
+        return;
+    }
+    const QColor background = scene.environment().background;
+    gl->glViewport(0, 0, pixel_size.width(), pixel_size.height());
+    gl->glClearColor(float(background.redF()), float(background.greenF()), float(background.blueF()), 1.0f);
+    gl->glDepthMask(GL_TRUE);
+    gl->glClearDepthf(1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (_gl == nullptr) {
+        return;
+    }
+
+    _list.build(scene, pixel_size);
+    _stats.culled = _list.culled_count();
+    if (_list.has_camera()) {
+        _gl->glEnable(GL_DEPTH_TEST);
+        _gl->glDepthFunc(GL_LESS);
+        _gl->glFrontFace(GL_CCW);
+        _gl->glCullFace(GL_BACK);
+        _gl->glDisable(GL_BLEND);
+
+        if (!_list.mesh_instances().empty()) {
+            upload(_mesh_instance_buffer, _mesh_instance_capacity, _list.mesh_instances().data(),
+                   GLsizeiptr(_list.mesh_instances().size() * sizeof(RenderList::MeshInstanceData)));
+            _gl->glUseProgram(_mesh_program.id);
+            set_frame_uniforms(_mesh_program, scene);
+            const DirectionalLight3D* light = scene.light();
+            const bool lit = light != nullptr && light->is_visible_in_tree() && light->is_enabled_in_tree();
+            const QVector3D direction = lit ? light->direction() : QVector3D(0, -1, 0);
+            const QVector3D light_color = lit ? rgb(light->color(), light->energy()) : QVector3D();
+            const QVector3D ambient = rgb(scene.environment().ambient_color, scene.environment().ambient_energy);
+            _gl->glUniform3f(_light_direction, direction.x(), direction.y(), direction.z());
+            _gl->glUniform3f(_light_color, light_color.x(), light_color.y(), light_color.z());
+            _gl->glUniform3f(_ambient, ambient.x(), ambient.y(), ambient.z());
+
+            draw_mesh_batches(_list.opaque_batches());
+            // Premultiplied colours; the framebuffer's alpha stays opaque for the window compositor.
+            _gl->glEnable(GL_BLEND);
+            _gl->glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            _gl->glDepthMask(GL_FALSE);
+            draw_mesh_batches(_list.transparent_batches());
+        }
+        draw_billboards(scene);
+
+        _gl->glDepthMask(GL_TRUE);
+        _gl->glDisable(GL_BLEND);
+        _gl->glDisable(GL_CULL_FACE);
+        _gl->glDisable(GL_DEPTH_TEST);
+        _gl->glBindVertexArray(0);
+        _gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        _gl->glUseProgram(0);
+    }
+    _stats.instances = _list.instance_count();
+    _stats.sprites = _list.sprite_count();
+    _stats.particles = _list.particle_count();
+
+    if (++_frame % PURGE_INTERVAL_FRAMES == 0) {
+        purge_unused();
+    }
+}
+
+void Renderer3D::set_frame_uniforms(const Program& program, const Scene3D& scene)
+{
+    const Environment3D& env = scene.environment();
+    _gl->glUniformMatrix4fv(program.view_projection, 1, GL_FALSE, _list.view_projection().constData());
+    const QVector3D eye = _list.camera_position();
+    _gl->glUniform3f(program.camera_position, eye.x(), eye.y(), eye.z());
+    _gl->glUniform1i(program.fog_mode, int(env.fog_mode));
+    const QVector3D fog = rgb(env.fog_color, 1.0f);
+    _gl->glUniform3f(program.fog_color, fog.x(), fog.y(), fog.z());
+    _gl->glUniform3f(program.fog_params, env.fog_start, env.fog_end, env.fog_density);
+}
+
+void Renderer3D::upload(GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes)
+{
+    _gl->glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (bytes > capacity) {
+        // Grow with headroom so a slowly growing scene does not reallocate every frame.
+        capacity = std::max<GLsizeiptr>(bytes + bytes / 2, 4096);
+        _gl->glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_DYNAMIC_DRAW);
+    }
+    _gl->glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
+}
+
+Renderer3D::GpuMesh* Renderer3D::mesh_buffers(const std::shared_ptr<const Mesh>& mesh)
+{
+    const auto found = _meshes.find(mesh->id());
+    if (found != _meshes.end()) {
+        return &found->second;
+    }
+    GpuMesh gpu;
+    gpu.mesh = mesh;
+    gpu.index_count = GLsizei(mesh->indices().size());
+    _gl->glGenVertexArrays(1, &gpu.vao);
+    _gl->glBindVertexArray(gpu.vao);
+    _gl->glGenBuffers(1, &gpu.vertex_buffer);
+    _gl->glBindBuffer(GL_ARRAY_BUFFER, gpu.vertex_buffer);
+    _gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh->vertices().size() * sizeof(Mesh::Vertex)),
+                      mesh->vertices().data(), GL_STATIC_DRAW);
+    _gl->glEnableVertexAttribArray(ATTR_POSITION);
+    _gl->glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
+                               offset(offsetof(Mesh::Vertex, position)));
+    _gl->glEnableVertexAttribArray(ATTR_NORMAL);
+    _gl->glVertexAttribPointer(ATTR_NORMAL, 3, GL_FLOAT, GL_FALSE, sizeof(Mesh::Vertex),
+                               offset(offsetof(Mesh::Vertex, normal)));
+    _gl->glGenBuffers(1, &gpu.index_buffer);
+    _gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.index_buffer);
+    _gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices().size() * sizeof(quint32)),
+                      mesh->indices().data(), GL_STATIC_DRAW);
+    for (GLuint i = ATTR_MODEL; i <= ATTR_COLOR; ++i) {
+        _gl->glEnableVertexAttribArray(i);
+        _gl->glVertexAttribDivisor(i, 1);
+    }
+    _gl->glBindVertexArray(0);
+    return &_meshes.emplace(mesh->id(), gpu).first->second;
+}
+
+void Renderer3D::draw_mesh_batches(const std::vector<RenderList::MeshBatch>& batches)
+{
+    constexpr GLsizei stride = sizeof(RenderList::MeshInstanceData);
+    for (const RenderList::MeshBatch& batch : batches) {
+        const GpuMesh* gpu = mesh_buffers(batch.node->mesh());
+        const Material& material = batch.node->material();
+        const QVector3D emission = rgb(material.emission, material.emission_energy);
+        _gl->glUniform3f(_emission, emission.x(), emission.y(), emission.z());
+        _gl->glUniform1i(_unshaded, material.unshaded ? 1 : 0);
+        if (material.cull_mode == Material::CullMode::Back) {
+            _gl->glEnable(GL_CULL_FACE);
+        } else {
+            _gl->glDisable(GL_CULL_FACE);
+        }
+
+        _gl->glBindVertexArray(gpu->vao);
+        _gl->glBindBuffer(GL_ARRAY_BUFFER, _mesh_instance_buffer);
+        const size_t base = size_t(batch.first) * size_t(stride);
+        for (GLuint i = 0; i < 4; ++i) {
+            _gl->glVertexAttribPointer(ATTR_MODEL + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                       offset(base + offsetof(RenderList::MeshInstanceData, model) + 16 * i));
+        }
+        for (GLuint i = 0; i < 3; ++i) {
+            _gl->glVertexAttribPointer(ATTR_NORMAL_MATRIX + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                       offset(base + offsetof(RenderList::MeshInstanceData, normal) + 16 * i));
+        }
+        _gl->glVertexAttribPointer(ATTR_COLOR, 4, GL_FLOAT, GL_FALSE, stride,
+                                   offset(base + offsetof(RenderList::MeshInstanceData, color)));
+        _gl->glDrawElementsInstanced(GL_TRIANGLES, gpu->index_count, GL_UNSIGNED_INT, nullptr, batch.count);
+        ++_stats.draw_calls;
+    }
+}
+
+void Renderer3D::draw_billboards(const Scene3D& scene)
+{
+    if (_list.billboards().empty()) {
+        return;
+    }
+    constexpr GLsizei stride = sizeof(RenderList::BillboardData);
+    upload(_billboard_instance_buffer, _billboard_instance_capacity, _list.billboards().data(),
+           GLsizeiptr(_list.billboards().size() * size_t(stride)));
+    _gl->glUseProgram(_billboard_program.id);
+    set_frame_uniforms(_billboard_program, scene);
+    _gl->glDisable(GL_CULL_FACE);
+    _gl->glEnable(GL_BLEND);
+    _gl->glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    _gl->glDepthMask(GL_FALSE);
+    _gl->glActiveTexture(GL_TEXTURE0);
+    _gl->glUniform1i(_texture, 0);
+    _gl->glBindVertexArray(_billboard_vao);
+    _gl->glBindBuffer(GL_ARRAY_BUFFER, _billboard_instance_buffer);
+    for (const RenderList::BillboardBatch& batch : _list.billboard_batches()) {
+        if (batch.image != nullptr) {
+            _gl->glBindTexture(GL_TEXTURE_2D, texture_for(*batch.image));
+            _gl->glUniform1i(_textured, 1);
+        } else {
+            _gl->glUniform1i(_textured, 0);
+        }
+        const size_t base = size_t(batch.first) * size_t(stride);
+        for (GLuint i = 0; i < 4; ++i) {
+            _gl->glVertexAttribPointer(ATTR_BILLBOARD + i, 4, GL_FLOAT, GL_FALSE, stride, offset(base + 16 * i));
+        }
+        _gl->glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, batch.count);
+        ++_stats.draw_calls;
+    }
+    _gl->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+GLuint Renderer3D::texture_for(const QImage& image)
+{
+    const auto found = _textures.find(image.cacheKey());
+    if (found != _textures.end()) {
+        found->second.last_used_frame = _frame;
+        return found->second.id;
+    }
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    GpuTexture texture;
+    texture.last_used_frame = _frame;
+    _gl->glGenTextures(1, &texture.id);
+    _gl->glBindTexture(GL_TEXTURE_2D, texture.id);
+    _gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    _gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba.width(), rgba.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      rgba.constBits());
+    _gl->glGenerateMipmap(GL_TEXTURE_2D);
+    _gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    _gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    _gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    _gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    _textures.emplace(image.cacheKey(), texture);
+    return texture.id;
+}
+
+void Renderer3D::purge_unused()
+{
+    for (auto it = _meshes.begin(); it != _meshes.end();) {
+        if (it->second.mesh.expired()) {
+            _gl->glDeleteVertexArrays(1, &it->second.vao);
+            _gl->glDeleteBuffers(1, &it->second.vertex_buffer);
+            _gl->glDeleteBuffers(1, &it->second.index_buffer);
+            it = _meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (_frame - it->second.last_used_frame > PURGE_INTERVAL_FRAMES) {
+            _gl->glDeleteTextures(1, &it->second.id);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}

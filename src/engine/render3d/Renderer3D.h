@@ -1,0 +1,102 @@
+#pragma once
+// Draws a Scene3D through its camera into the current GL framebuffer (OpenGL ES 3.0 or OpenGL 3.3).
+
+#include "engine/render3d/RenderList.h"
+#include "engine/render3d/RenderStats.h"
+
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QSize>
+#include <QSurfaceFormat>
+#include <QtGui/qopengl.h>
+
+#include <memory>
+#include <unordered_map>
+
+class Mesh;
+class QOpenGLExtraFunctions;
+class Scene3D;
+
+// One renderer per GL context: it keeps that context's shaders, mesh buffers and textures.
+// Mesh buffers and label textures are made on first use and freed some frames after the last
+// mesh or image they came from is gone.
+class Renderer3D {
+public:
+    Renderer3D();
+    ~Renderer3D();
+    Renderer3D(const Renderer3D&) = delete;
+    Renderer3D& operator=(const Renderer3D&) = delete;
+
+    // OpenGL ES 3.0 where the platform gives it, otherwise an OpenGL 3.3 core profile.
+    static QSurfaceFormat preferred_format();
+    // Whether this platform makes GL contexts; false on Qt's offscreen and minimal platforms.
+    static bool is_gl_available();
+
+    // Needs a current context. False, with a warning, when the context is too old or a shader
+    // fails to build; render() then only clears to the background.
+    bool initialize();
+    bool is_initialized() const { return _gl != nullptr; }
+    // Draws into the bound framebuffer, whose size in pixels is given.
+    void render(const Scene3D& scene, const QSize& pixel_size);
+    // Frees the GL objects; needs the same context current. The destructor does it when that
+    // context is current, and otherwise leaves the objects to die with their context.
+    void release();
+
+    const RenderStats& stats() const { return _stats; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0;
+        GLuint vertex_buffer = 0;
+        GLuint index_buffer = 0;
+        GLsizei index_count = 0;
+        std::weak_ptr<const Mesh> mesh;
+    };
+    struct GpuTexture {
+        GLuint id = 0;
+        quint64 last_used_frame = 0;
+    };
+    struct Program {
+        GLuint id = 0;
+        GLint view_projection = -1;
+        GLint camera_position = -1;
+        GLint fog_mode = -1;
+        GLint fog_color = -1;
+        GLint fog_params = -1;
+    };
+
+    GLuint build_program(const char* vertex_body, const char* fragment_body);
+    void set_frame_uniforms(const Program& program, const Scene3D& scene);
+    GpuMesh* mesh_buffers(const std::shared_ptr<const Mesh>& mesh);
+    GLuint texture_for(const QImage& image);
+    void upload(GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes);
+    void draw_mesh_batches(const std::vector<RenderList::MeshBatch>& batches);
+    void draw_billboards(const Scene3D& scene);
+    void purge_unused();
+
+    QOpenGLExtraFunctions* _gl = nullptr;
+    QPointer<QOpenGLContext> _context;
+    bool _is_es = false;
+    Program _mesh_program;
+    GLint _light_direction = -1;
+    GLint _light_color = -1;
+    GLint _ambient = -1;
+    GLint _emission = -1;
+    GLint _unshaded = -1;
+    Program _billboard_program;
+    GLint _textured = -1;
+    GLint _texture = -1;
+
+    GLuint _mesh_instance_buffer = 0;
+    GLsizeiptr _mesh_instance_capacity = 0;
+    GLuint _billboard_vao = 0;
+    GLuint _corner_buffer = 0;
+    GLuint _billboard_instance_buffer = 0;
+    GLsizeiptr _billboard_instance_capacity = 0;
+
+    std::unordered_map<quint64, GpuMesh> _meshes;
+    std::unordered_map<qint64, GpuTexture> _textures;
+    quint64 _frame = 0;
+    RenderList _list;
+    RenderStats _stats;
+};

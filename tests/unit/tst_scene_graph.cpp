@@ -1,0 +1,597 @@
+// The 3D scene graph without GL: transforms, visibility, camera rays, culling, meshes, batching, particles.
+
+#include "engine/SceneTree.h"
+#include "engine/Tween.h"
+#include "engine/render3d/Camera3D.h"
+#include "engine/render3d/Frustum.h"
+#include "engine/render3d/Label3D.h"
+#include "engine/render3d/Mesh.h"
+#include "engine/render3d/MeshInstance3D.h"
+#include "engine/render3d/Node3D.h"
+#include "engine/render3d/Particles3D.h"
+#include "engine/render3d/RenderList.h"
+#include "engine/render3d/OffscreenViewport.h"
+#include "engine/render3d/Scene3D.h"
+#include "engine/render3d/Viewport3D.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtMath>
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+
+using MeshPtr = std::shared_ptr<const Mesh>;
+using MeshMaker = std::function<MeshPtr()>;
+Q_DECLARE_METATYPE(MeshMaker)
+
+namespace {
+
+constexpr float EPS = 1e-4f;
+const QSize VIEWPORT(1280, 720);
+
+bool fuzzy_equal(const QVector3D& a, const QVector3D& b, float eps = EPS) { return (a - b).length() < eps; }
+
+QString describe(const QVector3D& v) { return QStringLiteral("(%1, %2, %3)").arg(v.x()).arg(v.y()).arg(v.z()); }
+
+// A scene seen by a camera at the origin looking along +Z.
+struct SceneFixture {
+    Scene3D scene;
+    Camera3D* camera = new Camera3D(scene.root());
+    RenderList list;
+
+    SceneFixture()
+    {
+        scene.set_camera(camera);
+        camera->set_viewport_size(VIEWPORT);
+    }
+
+    MeshInstance3D* add(const MeshPtr& mesh, const Material& material, const QVector3D& position)
+    {
+        auto* node = new MeshInstance3D(mesh, material, scene.root());
+        node->set_position(position);
+        return node;
+    }
+
+    void build() { list.build(scene, VIEWPORT); }
+};
+
+}  // namespace
+
+class TestSceneGraph : public QObject {
+    Q_OBJECT
+
+private slots:
+    void child_transforms_compose_with_the_parent_data()
+    {
+        QTest::addColumn<QVector3D>("parent_position");
+        QTest::addColumn<QVector3D>("parent_rotation");
+        QTest::addColumn<QVector3D>("parent_scale");
+        QTest::addColumn<QVector3D>("child_position");
+        QTest::addColumn<QVector3D>("expected");
+        const QVector3D zero, one(1, 1, 1);
+        QTest::newRow("yaw 90 turns +Z into +X") << zero << QVector3D(0, 90, 0) << one << QVector3D(0, 0, 1)
+                                                << QVector3D(1, 0, 0);
+        QTest::newRow("scale then move") << QVector3D(1, 0, 0) << zero << QVector3D(2, 2, 2) << QVector3D(0, 1, 0)
+                                         << QVector3D(1, 2, 0);
+        QTest::newRow("scale, then yaw, then move") << QVector3D(10, 0, 0) << QVector3D(0, 90, 0) << QVector3D(2, 1, 1)
+                                                    << QVector3D(1, 0, 0) << QVector3D(10, 0, -2);
+        QTest::newRow("pitch before yaw") << zero << QVector3D(90, 90, 0) << one << QVector3D(0, 0, 1)
+                                          << QVector3D(0, -1, 0);
+        QTest::newRow("roll before yaw") << zero << QVector3D(0, 90, 90) << one << QVector3D(0, 1, 0)
+                                         << QVector3D(0, 0, 1);
+    }
+
+    void child_transforms_compose_with_the_parent()
+    {
+        QFETCH(QVector3D, parent_position);
+        QFETCH(QVector3D, parent_rotation);
+        QFETCH(QVector3D, parent_scale);
+        QFETCH(QVector3D, child_position);
+        QFETCH(QVector3D, expected);
+        Node3D grandparent;
+        grandparent.set_position({0, 5, 0});
+        auto* parent = new Node3D(&grandparent);
+        parent->set_position(parent_position);
+        parent->set_rotation_degrees(parent_rotation);
+        parent->set_scale(parent_scale);
+        auto* child = new Node3D(parent);
+        child->set_position(child_position);
+
+        const QVector3D global = expected + QVector3D(0, 5, 0);
+        QVERIFY2(fuzzy_equal(child->global_position(), global), qPrintable(describe(child->global_position())));
+        QVERIFY(fuzzy_equal(child->global_transform().map(QVector3D()), global));
+
+        // Setting the global position back lands on the same local position.
+        child->set_global_position(global + QVector3D(0, 1, 0));
+        QVERIFY(fuzzy_equal(child->global_position(), global + QVector3D(0, 1, 0)));
+    }
+
+    void forward_follows_yaw_data()
+    {
+        QTest::addColumn<float>("yaw");
+        for (float yaw : {0.0f, 30.0f, 90.0f, 180.0f, -90.0f, 225.0f}) {
+            QTest::newRow(qPrintable(QStringLiteral("yaw %1").arg(yaw))) << yaw;
+        }
+    }
+
+    void forward_follows_yaw()
+    {
+        QFETCH(float, yaw);
+        const QVector3D expected(std::sin(qDegreesToRadians(yaw)), 0.0f, std::cos(qDegreesToRadians(yaw)));
+        Node3D node;
+        node.set_rotation_degrees({0, yaw, 0});
+        QVERIFY2(fuzzy_equal(node.forward(), expected), qPrintable(describe(node.forward())));
+
+        // Half the yaw on a parent and half on the child face the same way.
+        Node3D parent;
+        parent.set_rotation_degrees({0, yaw / 2, 0});
+        auto* child = new Node3D(&parent);
+        child->set_rotation_degrees({0, yaw / 2, 0});
+        QVERIFY(fuzzy_equal(child->forward(), expected));
+    }
+
+    void look_at_turns_forward_to_the_target_data()
+    {
+        QTest::addColumn<QVector3D>("parent_rotation");
+        QTest::addColumn<QVector3D>("target");
+        QTest::newRow("ahead") << QVector3D() << QVector3D(0, 0, 5);
+        QTest::newRow("to the side and behind") << QVector3D() << QVector3D(-3, 0, -4);
+        QTest::newRow("below") << QVector3D() << QVector3D(2, -6, 3);
+        QTest::newRow("under a yawed parent") << QVector3D(0, 70, 0) << QVector3D(4, 1, -2);
+    }
+
+    void look_at_turns_forward_to_the_target()
+    {
+        QFETCH(QVector3D, parent_rotation);
+        QFETCH(QVector3D, target);
+        Node3D parent;
+        parent.set_rotation_degrees(parent_rotation);
+        auto* node = new Node3D(&parent);
+        node->set_position({1, 1, 1});
+        node->look_at(target);
+        const QVector3D expected = (target - node->global_position()).normalized();
+        QVERIFY2(fuzzy_equal(node->forward(), expected), qPrintable(describe(node->forward())));
+        QVERIFY2(std::abs(node->rotation_degrees().z()) < EPS, "look_at must not roll");
+    }
+
+    void tweens_move_nodes_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVector3D>("value");
+        QTest::addColumn<QVector3D>("child_global_position");
+        QTest::newRow("position") << QByteArray("position") << QVector3D(4, 0, 0) << QVector3D(4, 0, 1);
+        QTest::newRow("rotation_degrees") << QByteArray("rotation_degrees") << QVector3D(0, 90, 0) << QVector3D(1, 0, 0);
+        QTest::newRow("scale") << QByteArray("scale") << QVector3D(3, 3, 3) << QVector3D(0, 0, 3);
+    }
+
+    void tweens_move_nodes()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(QVector3D, value);
+        QFETCH(QVector3D, child_global_position);
+        SceneTree tree(SceneTree::ClockMode::Manual);
+        Node3D node;
+        auto* child = new Node3D(&node);
+        child->set_position({0, 0, 1});
+        QVERIFY(fuzzy_equal(child->global_position(), {0, 0, 1}));  // caches the transform before the tween
+        tree.create_tween(&node)->tween_property(&node, property.constData(), value, 0.5);
+        tree.advance_seconds(0.6);
+        QVERIFY2(fuzzy_equal(node.property(property.constData()).value<QVector3D>(), value), property.constData());
+        QVERIFY2(fuzzy_equal(child->global_position(), child_global_position), qPrintable(describe(child->global_position())));
+    }
+
+    void hiding_or_switching_off_reaches_the_whole_subtree_data()
+    {
+        QTest::addColumn<bool>("switch_off");
+        QTest::newRow("hidden") << false;
+        QTest::newRow("switched off") << true;
+    }
+
+    void hiding_or_switching_off_reaches_the_whole_subtree()
+    {
+        QFETCH(bool, switch_off);
+        SceneFixture f;
+        auto* group = new Node3D(f.scene.root());
+        auto* box = new MeshInstance3D(Mesh::box({1, 1, 1}), Material(), group);
+        box->set_position({0, 0, 5});
+        auto set = [&](bool on) { switch_off ? group->set_enabled(on) : group->set_visible(on); };
+        auto in_tree = [&] { return switch_off ? box->is_enabled_in_tree() : box->is_visible_in_tree(); };
+
+        set(false);
+        QVERIFY(!in_tree());
+        QVERIFY(switch_off ? box->is_enabled() : box->is_visible());  // the child's own flag is untouched
+        QCOMPARE(switch_off ? box->is_visible_in_tree() : box->is_enabled_in_tree(), true);
+        f.build();
+        QCOMPARE(f.list.instance_count(), 0);
+
+        set(true);
+        QVERIFY(in_tree());
+        f.build();
+        QCOMPARE(f.list.instance_count(), 1);
+    }
+
+    void deleted_nodes_leave_their_parent()
+    {
+        SceneFixture f;
+        auto* group = new Node3D(f.scene.root());
+        QPointer<MeshInstance3D> box = new MeshInstance3D(Mesh::box({1, 1, 1}), Material(), group);
+        box->set_position({0, 0, 5});
+        QPointer<Node3D> grandchild = new Node3D(box);
+        delete box.data();
+        QVERIFY(group->child_nodes().empty());
+        QVERIFY(grandchild.isNull());
+        f.build();
+        QCOMPARE(f.list.instance_count(), 0);
+
+        // Deleting a parent frees its subtree without its children touching it.
+        QPointer<Node3D> child = new Node3D(group);
+        delete group;
+        QVERIFY(child.isNull());
+        QCOMPARE(f.scene.root()->child_nodes().size(), size_t(1));  // only the camera is left
+
+        // Moving a node to another parent takes it out of the first one's list.
+        auto* a = new Node3D(f.scene.root());
+        auto* b = new Node3D(f.scene.root());
+        auto* moved = new Node3D(a);
+        b->add_child(moved);
+        QVERIFY(a->child_nodes().empty());
+        QCOMPARE(moved->parent_node(), b);
+        QCOMPARE(moved->parent(), b);
+        b->add_child(f.scene.root());  // a cycle is refused
+        QCOMPARE(f.scene.root()->parent_node(), nullptr);
+    }
+
+    void find_child_follows_names_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("direct child") << "VisualRoot" << "VisualRoot";
+        QTest::newRow("nested") << "VisualRoot/HealthBar3D" << "HealthBar3D";
+        QTest::newRow("missing segment") << "VisualRoot/Missing/HealthBar3D" << "";
+        QTest::newRow("grandchild without its parent") << "HealthBar3D" << "";
+        QTest::newRow("empty path") << "" << "";
+    }
+
+    void find_child_follows_names()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        Node3D root;
+        auto* visual = new Node3D(&root);
+        visual->set_name(QStringLiteral("VisualRoot"));
+        (new Node3D(visual))->set_name(QStringLiteral("HealthBar3D"));
+        Node3D* found = root.find_child(path);
+        QCOMPARE(found != nullptr ? found->name() : QString(), expected);
+    }
+
+    void camera_rays_and_screen_points_agree_data()
+    {
+        QTest::addColumn<QPointF>("screen_point");
+        QTest::newRow("centre") << QPointF(640, 360);
+        QTest::newRow("top-left corner") << QPointF(0, 0);
+        QTest::newRow("right edge, low") << QPointF(1280, 600);
+    }
+
+    void camera_rays_and_screen_points_agree()
+    {
+        QFETCH(QPointF, screen_point);
+        Camera3D camera;
+        camera.set_viewport_size(VIEWPORT);
+        camera.set_position({2, 3, -1});
+        camera.set_rotation_degrees({15, 40, 0});
+        const QVector3D origin = camera.project_ray_origin(screen_point);
+        const QVector3D normal = camera.project_ray_normal(screen_point);
+        QVERIFY(std::abs(normal.length() - 1.0f) < EPS);
+        if (screen_point == QPointF(640, 360)) {
+            QVERIFY2(fuzzy_equal(normal, camera.forward()), qPrintable(describe(normal)));
+        }
+        const QVector3D hit = origin + normal * 25.0f;
+        QVERIFY(!camera.is_position_behind(hit));
+        const QPointF back = camera.unproject_position(hit);
+        QVERIFY2(std::abs(back.x() - screen_point.x()) < 0.05 && std::abs(back.y() - screen_point.y()) < 0.05,
+                 qPrintable(QStringLiteral("%1, %2").arg(back.x()).arg(back.y())));
+        QVERIFY(camera.is_position_behind(origin - normal));
+    }
+
+    void frustum_keeps_only_what_the_camera_can_see_data()
+    {
+        QTest::addColumn<QVector3D>("position");
+        QTest::addColumn<QVector3D>("size");
+        QTest::addColumn<QVector3D>("rotation");
+        QTest::addColumn<bool>("visible");
+        const QVector3D cube(1, 1, 1), none;
+        QTest::newRow("ahead") << QVector3D(0, 0, 10) << cube << none << true;
+        QTest::newRow("behind the camera") << QVector3D(0, 0, -10) << cube << none << false;
+        QTest::newRow("far off to the side") << QVector3D(60, 0, 10) << cube << none << false;
+        QTest::newRow("above the view") << QVector3D(0, 40, 10) << cube << none << false;
+        QTest::newRow("beyond the far plane") << QVector3D(0, 0, 600) << cube << none << false;
+        QTest::newRow("long wall reaching into view") << QVector3D(60, 0, 10) << QVector3D(130, 1, 1) << none << true;
+        QTest::newRow("pole lying above the view") << QVector3D(0, 22, 10) << QVector3D(1, 1, 34) << none << false;
+        QTest::newRow("pole tipped down into view") << QVector3D(0, 22, 10) << QVector3D(1, 1, 34)
+                                                    << QVector3D(90, 0, 0) << true;
+        QTest::newRow("around the camera") << QVector3D(0, 0, 0) << QVector3D(4, 4, 4) << none << true;
+    }
+
+    void frustum_keeps_only_what_the_camera_can_see()
+    {
+        QFETCH(QVector3D, position);
+        QFETCH(QVector3D, size);
+        QFETCH(QVector3D, rotation);
+        QFETCH(bool, visible);
+        SceneFixture f;
+        f.add(Mesh::box(size), Material(), position)->set_rotation_degrees(rotation);
+        f.build();
+        QCOMPARE(f.list.instance_count(), visible ? 1 : 0);
+        QCOMPARE(f.list.culled_count(), visible ? 0 : 1);
+
+        const Frustum frustum(f.camera->view_projection_matrix());
+        if (rotation.isNull()) {
+            QCOMPARE(frustum.intersects_aabb(position - size / 2, position + size / 2), visible);
+        }
+        QCOMPARE(frustum.intersects_sphere(QVector3D(0, 0, 10), 0.5f), true);
+        QCOMPARE(frustum.intersects_sphere(QVector3D(0, 0, -10), 0.5f), false);
+    }
+
+    void primitive_meshes_are_closed_and_face_outwards_data()
+    {
+        QTest::addColumn<MeshMaker>("make");
+        QTest::addColumn<int>("vertices");
+        QTest::addColumn<int>("indices");
+        QTest::addColumn<QVector3D>("aabb_max");
+        // Convex shapes centred on the origin: every normal points away from the centre.
+        QTest::addColumn<bool>("convex");
+        QTest::newRow("box") << MeshMaker([] { return Mesh::box({2, 4, 6}); }) << 24 << 36 << QVector3D(1, 2, 3) << true;
+        QTest::newRow("sphere") << MeshMaker([] { return Mesh::sphere(0.5f, 24, 12); }) << 325 << 1584
+                                << QVector3D(0.5f, 0.5f, 0.5f) << true;
+        QTest::newRow("cylinder") << MeshMaker([] { return Mesh::cylinder(0.5f, 0.5f, 2.0f, 24); }) << 102 << 288
+                                  << QVector3D(0.5f, 1.0f, 0.5f) << true;
+        QTest::newRow("cone") << MeshMaker([] { return Mesh::cone(0.5f, 1.0f, 24); }) << 76 << 144
+                              << QVector3D(0.5f, 0.5f, 0.5f) << true;
+        QTest::newRow("capsule") << MeshMaker([] { return Mesh::capsule(0.5f, 2.0f, 24, 6); }) << 350 << 1728
+                                 << QVector3D(0.5f, 1.0f, 0.5f) << true;
+        QTest::newRow("plane") << MeshMaker([] { return Mesh::plane({2, 3}); }) << 4 << 6 << QVector3D(1, 0, 1.5f)
+                               << true;
+        QTest::newRow("torus") << MeshMaker([] { return Mesh::torus(0.5f, 1.0f, 24, 12); }) << 325 << 1728
+                               << QVector3D(1, 0.25f, 1) << false;
+        QTest::newRow("prism") << MeshMaker([] { return Mesh::prism({1, 2, 3}); }) << 18 << 24
+                               << QVector3D(0.5f, 1, 1.5f) << true;
+    }
+
+    void primitive_meshes_are_closed_and_face_outwards()
+    {
+        QFETCH(MeshMaker, make);
+        QFETCH(int, vertices);
+        QFETCH(int, indices);
+        QFETCH(QVector3D, aabb_max);
+        QFETCH(bool, convex);
+        const MeshPtr mesh = make();
+        QCOMPARE(int(mesh->vertices().size()), vertices);
+        QCOMPARE(int(mesh->indices().size()), indices);
+        QVERIFY2(fuzzy_equal(mesh->aabb_max(), aabb_max, 1e-3f), qPrintable(describe(mesh->aabb_max())));
+        QVERIFY(fuzzy_equal(mesh->aabb_min(), -aabb_max, 1e-3f));
+
+        for (const Mesh::Vertex& v : mesh->vertices()) {
+            QVERIFY((v.position - mesh->bounding_center()).length() <= mesh->bounding_radius() + EPS);
+            QVERIFY2(std::abs(v.normal.length() - 1.0f) < EPS, qPrintable(describe(v.normal)));
+            // The torus's normals point away from the circle through its tube.
+            const QVector3D inside = convex ? QVector3D() : QVector3D(v.position.x(), 0, v.position.z()).normalized() * 0.75f;
+            QVERIFY2(QVector3D::dotProduct(v.normal, v.position - inside) > -EPS,
+                     qPrintable(describe(v.position) + describe(v.normal)));
+        }
+        const auto& vs = mesh->vertices();
+        const auto& is = mesh->indices();
+        double area = 0.0;
+        for (size_t t = 0; t < is.size(); t += 3) {
+            QVERIFY(is[t] < vs.size() && is[t + 1] < vs.size() && is[t + 2] < vs.size());
+            const QVector3D a = vs[is[t]].position, b = vs[is[t + 1]].position, c = vs[is[t + 2]].position;
+            const QVector3D face = QVector3D::crossProduct(b - a, c - a);
+            QVERIFY2(face.length() > 1e-7f, "zero-area triangle");
+            // Counter-clockwise seen from the side the vertex normals point to (the culled side is the back).
+            const QVector3D normals = vs[is[t]].normal + vs[is[t + 1]].normal + vs[is[t + 2]].normal;
+            QVERIFY2(QVector3D::dotProduct(face, normals) > 0.0f, qPrintable(QStringLiteral("triangle %1").arg(t / 3)));
+            area += face.length() / 2.0;
+        }
+        QVERIFY(area > 0.0);
+    }
+
+    void primitive_meshes_are_shared()
+    {
+        QCOMPARE(Mesh::box({1, 2, 3}), Mesh::box({1, 2, 3}));
+        QVERIFY(Mesh::box({1, 2, 3}) != Mesh::box({1, 2, 4}));
+        QCOMPARE(Mesh::sphere(0.5f), Mesh::sphere(0.5f, 24, 12));
+        QVERIFY(Mesh::sphere(0.5f, 16, 8) != Mesh::sphere(0.5f));
+        QCOMPARE(Mesh::cone(0.5f, 1.0f), Mesh::cylinder(0.0f, 0.5f, 1.0f));
+        QVERIFY(Mesh::box({1, 1, 1})->id() != Mesh::sphere(0.5f)->id());
+    }
+
+    void instances_batch_by_mesh_and_material_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<int>("batches");
+        QTest::newRow("same mesh and material") << 0 << 1;
+        QTest::newRow("only the albedo differs") << 1 << 1;
+        QTest::newRow("boxes of one size made apart") << 2 << 1;
+        QTest::newRow("emission differs") << 3 << 2;
+        QTest::newRow("cull mode differs") << 4 << 2;
+        QTest::newRow("unshaded differs") << 5 << 2;
+        QTest::newRow("mesh differs") << 6 << 2;
+    }
+
+    void instances_batch_by_mesh_and_material()
+    {
+        QFETCH(int, variant);
+        QFETCH(int, batches);
+        SceneFixture f;
+        const Material base = Material::coloured(Qt::red);
+        Material other = base;
+        MeshPtr other_mesh = Mesh::box({1, 1, 1});
+        switch (variant) {
+        case 1: other.albedo = Qt::blue; break;
+        case 3: other.emission = Qt::yellow; break;
+        case 4: other.cull_mode = Material::CullMode::Disabled; break;
+        case 5: other.unshaded = true; break;
+        case 6: other_mesh = Mesh::sphere(0.5f); break;
+        default: break;
+        }
+        // Interleaved in the tree: grouping must not depend on the order nodes were added in.
+        for (int i = 0; i < 6; ++i) {
+            const bool odd = i % 2 == 1;
+            f.add(odd ? other_mesh : Mesh::box({1, 1, 1}), odd ? other : base, QVector3D(float(i) - 3.0f, 0, 10));
+        }
+        f.build();
+        QCOMPARE(int(f.list.opaque_batches().size()), batches);
+        int total = 0;
+        for (const RenderList::MeshBatch& batch : f.list.opaque_batches()) {
+            QCOMPARE(batch.first, total);
+            total += batch.count;
+        }
+        QCOMPARE(total, 6);
+        QVERIFY(f.list.transparent_batches().empty());
+
+        // Each instance carries its own albedo.
+        int blue = 0;
+        for (const RenderList::MeshInstanceData& data : f.list.mesh_instances()) {
+            blue += data.color[2] > 0.5f ? 1 : 0;
+        }
+        QCOMPARE(blue, variant == 1 ? 3 : 0);
+    }
+
+    void transparent_instances_draw_back_to_front()
+    {
+        SceneFixture f;
+        const Material glass = Material::coloured(QColor(255, 255, 255, 100));
+        for (float z : {5.0f, 30.0f, 12.0f, 20.0f}) {
+            f.add(Mesh::box({1, 1, 1}), glass, {0, 0, z});
+        }
+        f.add(Mesh::box({1, 1, 1}), Material(), {0, 0, 8});
+        f.build();
+        QCOMPARE(int(f.list.opaque_batches().size()), 1);
+        QCOMPARE(f.list.opaque_batches().front().count, 1);
+        QList<float> order;
+        for (const RenderList::MeshBatch& batch : f.list.transparent_batches()) {
+            for (int i = batch.first; i < batch.first + batch.count; ++i) {
+                order.append(f.list.mesh_instances()[size_t(i)].model[14]);  // translation z
+                QCOMPARE(f.list.mesh_instances()[size_t(i)].color[3], 100.0f / 255.0f);
+            }
+        }
+        QCOMPARE(order, QList<float>({30.0f, 20.0f, 12.0f, 5.0f}));
+    }
+
+    void particles_emit_move_and_finish_data()
+    {
+        QTest::addColumn<bool>("one_shot");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("alive");
+        QTest::newRow("continuous: 60 per second for half a second") << false << 30 << 30;
+        QTest::newRow("continuous: capped at the amount") << false << 300 << 60;
+        QTest::newRow("one-shot: all at once") << true << 1 << 60;
+        QTest::newRow("one-shot: gone after the lifetime") << true << 62 << 0;
+    }
+
+    void particles_emit_move_and_finish()
+    {
+        QFETCH(bool, one_shot);
+        QFETCH(int, frames);
+        QFETCH(int, alive);
+        Particles3D particles;
+        particles.set_one_shot(one_shot);
+        particles.set_amount(60);
+        particles.set_lifetime(1.0f);
+        QSignalSpy finished(&particles, &Particles3D::finished);
+        for (int i = 0; i < frames; ++i) {
+            particles.process(1.0 / 60.0);
+        }
+        QVERIFY2(std::abs(particles.alive_count() - alive) <= 1, qPrintable(QString::number(particles.alive_count())));
+        QCOMPARE(particles.is_emitting(), !one_shot);
+        QCOMPARE(finished.count(), one_shot && alive == 0 ? 1 : 0);
+    }
+
+    void particles_fall_in_world_space()
+    {
+        Node3D parent;
+        auto* particles = new Particles3D(&parent);
+        parent.set_position({5, 10, 0});
+        particles->set_one_shot(true);
+        particles->set_amount(8);
+        particles->set_initial_velocity(0.0f, 0.0f);
+        particles->set_gravity({0, -10, 0});
+        particles->process(0.001);
+        // Moving the emitter leaves the emitted particles where they are.
+        parent.set_position({-50, 0, 0});
+        for (int i = 0; i < 30; ++i) {
+            particles->process(0.01);
+        }
+        QCOMPARE(particles->alive_count(), 8);
+        for (const Particles3D::Particle& p : particles->particles()) {
+            QVERIFY(std::abs(p.position.x() - 5.0f) < EPS);
+            // 0.3 s of free fall: about 0.45 m down, the stepping adds a little.
+            QVERIFY2(p.position.y() < 10.0f - 0.44f && p.position.y() > 10.0f - 0.48f, qPrintable(describe(p.position)));
+        }
+    }
+
+    void particles_advance_on_the_frame_clock()
+    {
+        SceneTree tree(SceneTree::ClockMode::Manual);
+        Particles3D particles;
+        particles.set_one_shot(true);
+        particles.set_amount(5);
+        particles.set_lifetime(0.5f);
+        QSignalSpy finished(&particles, &Particles3D::finished);
+        tree.advance_frames(1);
+        QCOMPARE(particles.alive_count(), 5);
+        tree.advance_seconds(0.6);
+        QCOMPARE(particles.alive_count(), 0);
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void label_images_are_cached_by_look()
+    {
+        const QImage white = Label3D::render_text(QStringLiteral("Player"), 32, Qt::white, 0, Qt::black);
+        QVERIFY(!white.isNull());
+        QCOMPARE(Label3D::render_text(QStringLiteral("Player"), 32, Qt::white, 0, Qt::black).cacheKey(), white.cacheKey());
+        QVERIFY(Label3D::render_text(QStringLiteral("Player"), 32, Qt::red, 0, Qt::black).cacheKey() != white.cacheKey());
+        QVERIFY(Label3D::render_text(QString(), 32, Qt::white, 0, Qt::black).isNull());
+
+        const QImage outlined = Label3D::render_text(QStringLiteral("Player"), 32, Qt::white, 4, Qt::black);
+        QVERIFY(outlined.width() > white.width() && outlined.height() > white.height());
+        int glyph = 0, outline = 0;
+        for (int y = 0; y < outlined.height(); ++y) {
+            for (int x = 0; x < outlined.width(); ++x) {
+                const QColor c = outlined.pixelColor(x, y);
+                glyph += c.alpha() == 255 && c.lightness() > 240 ? 1 : 0;
+                outline += c.alpha() == 255 && c.lightness() < 15 ? 1 : 0;
+            }
+        }
+        QVERIFY2(glyph > 50 && outline > 50, qPrintable(QStringLiteral("%1 glyph, %2 outline").arg(glyph).arg(outline)));
+
+        Label3D label(QStringLiteral("Player"));
+        QCOMPARE(label.image().cacheKey(), white.cacheKey());
+        QVERIFY(label.is_billboard());
+        label.set_color(Qt::red);
+        QVERIFY(label.image().cacheKey() != white.cacheKey());
+    }
+
+    // Widget tests run where there is no GL: the viewport must still show (Qt crashes showing a
+    // GL widget there).
+    void viewport_without_gl_shows_the_background()
+    {
+        SceneFixture f;
+        f.scene.environment().background = QColor(10, 120, 200);
+        Viewport3D viewport;
+        viewport.set_scene(&f.scene);
+        viewport.resize(40, 30);
+        viewport.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewport));
+        QVERIFY(!viewport.has_gl());
+        OffscreenViewport offscreen;
+        offscreen.set_scene(&f.scene);
+        QVERIFY(offscreen.render_image(QSize(8, 8)).isNull());
+        QCOMPARE(viewport.grab().toImage().pixelColor(20, 15), QColor(10, 120, 200));
+        QCOMPARE(viewport.stats().draw_calls, 0);
+    }
+};
+
+QTEST_MAIN(TestSceneGraph)
+#include "tst_scene_graph.moc"
