@@ -2,6 +2,7 @@
 
 #include "AdManager.h"
 #include "AnalyticsManager.h"
+#include "audio/AudioManager.h"
 #include "engine/SceneTree.h"
 #include "network/NetworkManager.h"
 #include "network/ServerAddress.h"
@@ -34,6 +35,7 @@ ClientApp::ClientApp(const Options& options)
     _network = std::make_unique<NetworkManager>();
     ServerAddress::apply(*_network, options.arguments);
     _locale = std::make_unique<LocaleManager>(locale_settings());
+    _audio = std::make_unique<AudioManager>();
     _analytics = std::make_unique<AnalyticsManager>();
     // Asks the server for its ad settings at once, so the address must be set by now.
     _ads = std::make_unique<AdManager>();
@@ -46,6 +48,7 @@ ClientApp::~ClientApp()
     _tree.reset();
     _ads.reset();
     _analytics.reset();
+    _audio.reset();
     _locale.reset();
     _network.reset();
 }

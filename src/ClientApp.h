@@ -7,6 +7,7 @@
 
 class AdManager;
 class AnalyticsManager;
+class AudioManager;
 class LocaleManager;
 class NetworkManager;
 class SceneTree;
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<SceneTree> _tree;
     std::unique_ptr<NetworkManager> _network;
     std::unique_ptr<LocaleManager> _locale;
+    std::unique_ptr<AudioManager> _audio;
     std::unique_ptr<AnalyticsManager> _analytics;
     std::unique_ptr<AdManager> _ads;
 };
