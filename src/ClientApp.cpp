@@ -2,6 +2,7 @@
 
 #include "AdManager.h"
 #include "AnalyticsManager.h"
+#include "arena/ArenaGame.h"
 #include "audio/AudioManager.h"
 #include "engine/SceneTree.h"
 #include "network/NetworkManager.h"
@@ -27,7 +28,7 @@ LocaleManager::Settings locale_settings()
 
 }  // namespace
 
-ClientApp::ClientApp(const Options& options)
+ClientApp::ClientApp(const Options& options) : _arguments(options.arguments)
 {
     _tree = std::make_unique<SceneTree>(options.manual_clock ? SceneTree::ClockMode::Manual
                                                               : SceneTree::ClockMode::RealTime);
@@ -57,11 +58,15 @@ void ClientApp::register_scenes()
 {
     // Until the sign-in screen exists, the first screen is a placeholder.
     _tree->register_scene(FIRST_SCENE, [] { return new PlaceholderScreen(); });
+    _tree->register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
 }
 
 void ClientApp::start()
 {
-    _tree->change_scene_to_file(FIRST_SCENE);
+    // "--arena" opens the match screen at once, for local play until the lobby exists.
+    const bool straight_to_arena = _arguments.contains(QStringLiteral("--arena"));
+    _tree->change_scene_to_file(straight_to_arena ? QString::fromLatin1(ArenaGame::SCENE_PATH)
+                                                  : QString::fromLatin1(FIRST_SCENE));
     _tree->window()->show();
     if (_tree->clock_mode() == SceneTree::ClockMode::Manual) {
         _tree->advance_frames(1);

@@ -34,6 +34,7 @@ public:
 private:
     void register_scenes();
 
+    QStringList _arguments;
     std::unique_ptr<SceneTree> _tree;
     std::unique_ptr<NetworkManager> _network;
     std::unique_ptr<LocaleManager> _locale;

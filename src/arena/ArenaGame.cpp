@@ -1,0 +1,597 @@
+#include "arena/ArenaGame.h"
+
+#include "arena/ArenaHud.h"
+#include "arena/ArenaWorld.h"
+#include "arena/DefaultMapScenery.h"
+#include "arena/MapEnvironment.h"
+#include "arena/SnowmanBuilder.h"
+#include "arena/components/ArenaCharacter.h"
+#include "arena/components/ComponentFactory.h"
+#include "arena/components/SnowballProjectile.h"
+#include "arena/sim/MapRules.h"
+#include "audio/AudioManager.h"
+#include "engine/Input.h"
+#include "engine/SceneTree.h"
+#include "engine/TransformEffect.h"
+#include "engine/Tween.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/os/Log.h"
+#include "engine/os/OsServices.h"
+#include "engine/render3d/Viewport3D.h"
+#include "network/NetworkManager.h"
+#include "ui/LocaleManager.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QVBoxLayout>
+
+const QString ArenaGame::JOIN_FAILED_PREFIX = QStringLiteral("Giriş Başarısız: ");
+const QColor ArenaGame::CONNECTING_COLOR = QColor::fromRgbF(1.0f, 0.85f, 0.2f);
+const QColor ArenaGame::CONNECTED_COLOR = QColor::fromRgbF(0.3f, 0.9f, 0.4f);
+const QColor ArenaGame::DISCONNECTED_COLOR = QColor::fromRgbF(0.95f, 0.3f, 0.3f);
+const QColor ArenaGame::JOIN_FAILED_COLOR = QColor::fromRgbF(1.0f, 0.4f, 0.4f);
+
+namespace {
+
+ArenaGame* g_instance = nullptr;
+
+constexpr int TEAM_PENGUINS = ArenaCharacter::TEAM_PENGUINS;
+constexpr int TEAM_SEALS = ArenaCharacter::TEAM_SEALS;
+
+}  // namespace
+
+ArenaGame::ArenaGame(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("ArenaGame"));
+    _world = new ArenaWorld(this);
+    _map = std::make_unique<MapEnvironment>(_world->environment());
+
+    auto* screen_layout = new QVBoxLayout(this);
+    screen_layout->setContentsMargins(0, 0, 0, 0);
+    _viewport = new Viewport3D(this);
+    _viewport->setObjectName(QStringLiteral("ArenaView"));
+    _viewport->set_scene(_world->scene());
+    screen_layout->addWidget(_viewport);
+
+    // The HUD lies over the 3D view as its child widgets.
+    auto* view_layout = new QVBoxLayout(_viewport);
+    view_layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* layout_root = LayoutLoader::load(QString::fromLatin1(ArenaHud::LAYOUT_PATH), _viewport);
+    if (layout_root) {
+        view_layout->addWidget(layout_root);
+    }
+    _hud = std::make_unique<ArenaHud>(layout_root);
+    if (!_hud->missing_required().isEmpty()) {
+        Log::warning(QStringLiteral("[ArenaGame] The HUD layout lacks: ") + _hud->missing_required().join(", "));
+    }
+}
+
+ArenaGame::~ArenaGame()
+{
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+ArenaGame* ArenaGame::instance()
+{
+    return g_instance;
+}
+
+bool ArenaGame::_is_mobile() const
+{
+    return OsServices::is_mobile();
+}
+
+QString ArenaGame::text(const char* key) const
+{
+    const QString name = QString::fromLatin1(key);
+    LocaleManager* locale = LocaleManager::get();
+    return locale ? locale->t(name) : name;
+}
+
+// --- start-up ------------------------------------------------------------------------------
+
+void ArenaGame::_ready()
+{
+    _in_tree = true;
+    NetworkManager* network = NetworkManager::get();
+    AudioManager* audio = AudioManager::get();
+
+    // 1. The snowballs and pickups reach the arena through these.
+    g_instance = this;
+    ArenaHost::set_instance(this);
+
+    // 2. The snow ambience under quieter match music.
+    if (audio) {
+        audio->play_arena_ambient();
+        audio->set_in_game_music(true);
+    }
+
+    // 3. Who the player is.
+    if (network) {
+        local_player_id = network->player_id;
+        local_team = network->current_team;
+    }
+
+    // 4. The scenery of the room's map.
+    _sync_map_environment();
+
+    // 5. A screen opened without a room plays in the default one.
+    if (network && network->current_room_id.isEmpty()) {
+        network->current_room_id = QString::fromLatin1(DEFAULT_ROOM_ID);
+    }
+
+    // 6. Each team starts facing the other's side.
+    camera_yaw = local_team == TEAM_PENGUINS ? 0.0f : 180.0f;
+    local_yaw = camera_yaw;
+    _world->set_camera_yaw(camera_yaw);
+
+    // 7. Keys are the game's, never a button's.
+    _hud->disable_keyboard_focus();
+
+    // 8. Language and sound toggles, and the texts.
+    _setup_toggles();
+
+    // 9. Network signals and the leave and rejoin buttons.
+    _connect_signals();
+
+    // 10. The connection status, opening the connection when needed.
+    _show_initial_connection_status();
+
+    // 11. Join the room, always, even when the lobby has joined it already.
+    if (network) {
+        network->join_room(network->current_room_id, network->current_team, network->current_invite_code);
+    }
+
+    // 12. Fire and jump buttons.
+    _setup_touch_buttons();
+
+    // 13. The touch-controls toggle.
+    _setup_controls_toggle();
+
+    // 14. The aiming hint fades away.
+    _schedule_aim_hint_fade();
+
+    // 15. The board's post-match leave button.
+    _connect_post_match_leave();
+
+    // 16. The local player.
+    _spawn_local_player();
+
+    // 17. The start countdown.
+    _build_start_countdown_overlay();
+
+    // 18. The snowman, on the default map only.
+    _setup_winter_ambience();
+
+    // 19. The purple ammunition badge and banner.
+    _build_purple_ammo_ui();
+
+    // 20. Touch controls on phones; on desktop the mouse aims.
+    _apply_platform_controls();
+}
+
+void ArenaGame::_setup_toggles()
+{
+    const ArenaHud::Nodes& nodes = _hud->nodes();
+    if (QAbstractButton* lang = nodes.lang_toggle) {
+        lang->setFocusPolicy(Qt::NoFocus);
+        connect(lang, &QAbstractButton::clicked, this, [lang] {
+            lang->clearFocus();
+            if (LocaleManager* locale = LocaleManager::get()) {
+                locale->toggle_language();
+            }
+        });
+    }
+    if (QAbstractButton* sound = nodes.audio_toggle) {
+        sound->setFocusPolicy(Qt::NoFocus);
+        connect(sound, &QAbstractButton::clicked, this, [sound] {
+            sound->clearFocus();
+            if (AudioManager* audio = AudioManager::get()) {
+                audio->toggle_mute();
+            }
+        });
+    }
+
+    AudioManager* audio = AudioManager::get();
+    if (audio) {
+        _service_connections << connect(audio, &AudioManager::mute_changed, this, &ArenaGame::_update_sound_caption);
+    }
+    _update_sound_caption(audio && audio->is_muted());
+
+    if (LocaleManager* locale = LocaleManager::get()) {
+        _service_connections << connect(locale, &LocaleManager::language_changed, this,
+                                        &ArenaGame::_on_language_changed);
+    }
+    _apply_texts();
+}
+
+void ArenaGame::_connect_signals()
+{
+    if (NetworkManager* network = NetworkManager::get()) {
+        _service_connections << connect(network, &NetworkManager::game_tick_received, this,
+                                        &ArenaGame::_on_game_tick_received);
+        _service_connections << connect(network, &NetworkManager::connected_to_server, this,
+                                        &ArenaGame::_on_connected_to_server);
+        _service_connections << connect(network, &NetworkManager::connection_closed, this,
+                                        &ArenaGame::_on_connection_closed);
+        _service_connections << connect(network, &NetworkManager::room_joined, this, &ArenaGame::_on_room_joined);
+        _service_connections << connect(network, &NetworkManager::room_join_failed, this,
+                                        &ArenaGame::_on_room_join_failed);
+    }
+
+    const ArenaHud::Nodes& nodes = _hud->nodes();
+    _connect_leave_button(nodes.leave_button);
+    _connect_leave_button(nodes.match_end_lobby_button);
+    if (QAbstractButton* button = nodes.rejoin_penguin_button) {
+        connect(button, &QAbstractButton::clicked, this, [this] { _on_rejoin_pressed(TEAM_PENGUINS); });
+    }
+    if (QAbstractButton* button = nodes.rejoin_seal_button) {
+        connect(button, &QAbstractButton::clicked, this, [this] { _on_rejoin_pressed(TEAM_SEALS); });
+    }
+}
+
+void ArenaGame::_connect_leave_button(QAbstractButton* button)
+{
+    if (button) {
+        connect(button, &QAbstractButton::clicked, this, &ArenaGame::_on_leave_pressed);
+    }
+}
+
+void ArenaGame::_show_initial_connection_status()
+{
+    NetworkManager* network = NetworkManager::get();
+    if (!network) {
+        return;
+    }
+    if (!network->is_connected_to_server()) {
+        _show_connection_status(ConnectionStatus::Connecting);
+        network->connect_websocket();
+    } else {
+        _show_connection_status(ConnectionStatus::Connected);
+    }
+}
+
+void ArenaGame::_setup_touch_buttons()
+{
+    // A held on-screen button holds the same action as its key, so the fixed step reads both alike.
+    const auto hold_action = [this](QAbstractButton* button, const QString& action) {
+        if (!button) {
+            return;
+        }
+        connect(button, &QAbstractButton::pressed, this, [action] { Input::press_action(action); });
+        connect(button, &QAbstractButton::released, this, [action] { Input::release_action(action); });
+    };
+    const ArenaHud::Nodes& nodes = _hud->nodes();
+    hold_action(nodes.fire_button, QStringLiteral("fire"));
+    hold_action(nodes.fire_button_left, QStringLiteral("fire"));
+    hold_action(nodes.jump_button, QStringLiteral("jump"));
+}
+
+void ArenaGame::_setup_controls_toggle()
+{
+    QAbstractButton* toggle = _hud->nodes().touch_toggle;
+    if (!toggle) {
+        return;
+    }
+    toggle->setFocusPolicy(Qt::NoFocus);
+    connect(toggle, &QAbstractButton::clicked, this, [this, toggle] {
+        toggle->clearFocus();
+        _toggle_mobile_controls();
+    });
+}
+
+void ArenaGame::_toggle_mobile_controls()
+{
+    _mobile_controls_visible = !_mobile_controls_visible;
+    _hud->set_controls_visible(_mobile_controls_visible);
+    _update_touch_caption();
+}
+
+void ArenaGame::_schedule_aim_hint_fade()
+{
+    QLabel* hint = _hud->nodes().aim_hint;
+    SceneTree* tree = SceneTree::get();
+    if (!hint || !tree) {
+        return;
+    }
+    Tween* fade = tree->create_tween(hint);
+    fade->tween_interval(AIM_HINT_DELAY);
+    fade->tween_property(TransformEffect::of(hint), "opacity", 0.0, AIM_HINT_FADE);
+}
+
+void ArenaGame::_connect_post_match_leave()
+{
+    _connect_leave_button(_hud->nodes().board_post_leave_button);
+}
+
+void ArenaGame::_spawn_local_player()
+{
+    // Moving, aiming and the camera's follow come with the player's own fixed step; here the
+    // figure only takes its place at the team's spawn, facing the other side.
+    const bool seal = local_team == TEAM_SEALS;
+    Node3D* node = ComponentFactory::create(QString::fromLatin1(seal ? ComponentFactory::SEAL_CHARACTER
+                                                                     : ComponentFactory::PENGUIN_CHARACTER));
+    auto* character = qobject_cast<ArenaCharacter*>(node);
+    if (!character) {
+        delete node;
+        return;
+    }
+    _world->entities()->add_child(character);
+    NetworkManager* network = NetworkManager::get();
+    character->setup(network ? network->nickname : QString(), seal ? TEAM_SEALS : TEAM_PENGUINS, false);
+    const QVector3D spawn(0.0f, 0.0f, seal ? SPAWN_DISTANCE : -SPAWN_DISTANCE);
+    character->set_position(spawn);
+    character->set_rotation_degrees({0.0f, local_yaw, 0.0f});
+    _world->camera_rig()->set_position(spawn);
+    _local_character = character;
+}
+
+void ArenaGame::_build_start_countdown_overlay()
+{
+    // The start countdown is built with the match flow.
+}
+
+void ArenaGame::_setup_winter_ambience()
+{
+    _spawn_arena_snowman();
+}
+
+void ArenaGame::_spawn_arena_snowman()
+{
+    // Decided once by the map kind chosen at start: a later change of map leaves it standing.
+    if (_map->flags().kind() != MapKind::DazudozizArena || _snowman) {
+        return;
+    }
+    Node3D* snowman = SnowmanBuilder::create_snowman(ARENA_SNOWMAN_POSITION, ARENA_SNOWMAN_YAW_DEGREES);
+    snowman->set_name(QStringLiteral("ArenaSnowman"));
+    _world->root()->add_child(snowman);
+    _snowman = snowman;
+}
+
+void ArenaGame::_build_purple_ammo_ui()
+{
+    // The purple ammunition badge and banner are built with the purple pickup.
+}
+
+void ArenaGame::_apply_platform_controls()
+{
+    _mobile_controls_visible = _is_mobile();
+    _hud->set_controls_visible(_mobile_controls_visible);
+    _update_touch_caption();
+    if (!_mobile_controls_visible) {
+        Input::set_mouse_mode(Input::MouseMode::Captured);
+    }
+}
+
+// --- texts and captions ---------------------------------------------------------------------
+
+void ArenaGame::_apply_texts()
+{
+    _hud->apply_texts([this](const QString& key) {
+        LocaleManager* locale = LocaleManager::get();
+        return locale ? locale->t(key) : key;
+    });
+    if (LocaleManager* locale = LocaleManager::get()) {
+        _hud->set_lang_caption(locale->get_lang_button_text());
+    }
+    _update_touch_caption();
+
+    // The status follows the connection; a join failure keeps its message (the same in both
+    // languages) until the screen goes back to the lobby.
+    NetworkManager* network = NetworkManager::get();
+    if (_connection_status == ConnectionStatus::JoinFailed) {
+        return;
+    }
+    if (network && network->is_connected_to_server()) {
+        _show_connection_status(ConnectionStatus::Connected);
+    } else if (_connection_status == ConnectionStatus::Connecting) {
+        _show_connection_status(ConnectionStatus::Connecting);
+    } else if (_connection_status != ConnectionStatus::Unknown) {
+        // Before the first status of the start-up there is nothing to translate yet.
+        _show_connection_status(ConnectionStatus::Disconnected);
+    }
+}
+
+void ArenaGame::_update_sound_caption(bool muted)
+{
+    _hud->set_sound_caption(muted);
+}
+
+void ArenaGame::_update_touch_caption()
+{
+    _hud->set_touch_caption(text(_mobile_controls_visible ? "arena_touch_on" : "arena_touch_off"));
+}
+
+void ArenaGame::_update_connection_ui(const QString& text, const QColor& col)
+{
+    _hud->set_connection_status(text, col);
+}
+
+void ArenaGame::_show_connection_status(ConnectionStatus status)
+{
+    _connection_status = status;
+    switch (status) {
+    case ConnectionStatus::Connecting:
+        _update_connection_ui(text("arena_net_connecting"), CONNECTING_COLOR);
+        break;
+    case ConnectionStatus::Connected:
+        _update_connection_ui(text("arena_net_connected"), CONNECTED_COLOR);
+        break;
+    case ConnectionStatus::Disconnected:
+        _update_connection_ui(text("arena_net_disconnected"), DISCONNECTED_COLOR);
+        break;
+    case ConnectionStatus::Unknown:
+    case ConnectionStatus::JoinFailed:
+        break;
+    }
+}
+
+void ArenaGame::_on_language_changed()
+{
+    if (!_in_tree) {
+        return;
+    }
+    _apply_texts();
+    _rebuild_scoreboard_if_open();
+}
+
+// --- network ---------------------------------------------------------------------------------
+
+void ArenaGame::_on_connected_to_server()
+{
+    if (!_in_tree || _connection_status == ConnectionStatus::JoinFailed) {
+        return;
+    }
+    _show_connection_status(ConnectionStatus::Connected);
+    // Every reconnection re-enters the room; once the player has left there is none to enter.
+    NetworkManager* network = NetworkManager::get();
+    if (network && !_is_leaving) {
+        network->join_room(network->current_room_id, network->current_team, network->current_invite_code);
+    }
+}
+
+void ArenaGame::_on_connection_closed()
+{
+    if (!_in_tree || _connection_status == ConnectionStatus::JoinFailed) {
+        return;
+    }
+    _show_connection_status(ConnectionStatus::Disconnected);
+}
+
+void ArenaGame::_on_game_tick_received(const Json::JsonValue& /*tick_data*/)
+{
+    if (!_in_tree) {
+        return;
+    }
+    // A tick proves the link; the status is only rewritten when it said something else.
+    if (_connection_status != ConnectionStatus::Connected && _connection_status != ConnectionStatus::JoinFailed) {
+        _show_connection_status(ConnectionStatus::Connected);
+    }
+}
+
+void ArenaGame::_on_room_joined(const QString& /*room_id*/, const QString& player_id)
+{
+    if (!_in_tree) {
+        return;
+    }
+    if (!player_id.isEmpty()) {
+        local_player_id = player_id;
+    }
+    // The server's reply may have changed the map.
+    _sync_map_environment();
+}
+
+void ArenaGame::_on_room_join_failed(const QString& /*err_code*/, const QString& err_msg)
+{
+    if (!_in_tree) {
+        return;
+    }
+    _connection_status = ConnectionStatus::JoinFailed;
+    _update_connection_ui(JOIN_FAILED_PREFIX + err_msg, JOIN_FAILED_COLOR);
+    SceneTree* tree = SceneTree::get();
+    if (!tree || _failure_return_pending) {
+        return;
+    }
+    _failure_return_pending = true;
+    // Owned by the screen: a screen freed in the meantime never goes back a second time.
+    tree->create_timer(JOIN_FAILURE_RETURN_SECONDS, this, [this] { _return_to_lobby_after_failure(); });
+}
+
+void ArenaGame::_return_to_lobby_after_failure()
+{
+    // The lobby gets a free mouse, and the server hears that the player is gone, before the switch.
+    _is_leaving = true;
+    Input::set_mouse_mode(Input::MouseMode::Visible);
+    if (NetworkManager* network = NetworkManager::get()) {
+        network->leave_room();
+        network->change_scene_safely(QString::fromLatin1(LOBBY_SCENE));
+    }
+}
+
+void ArenaGame::_on_leave_pressed()
+{
+    if (_is_leaving) {
+        return;
+    }
+    _is_leaving = true;
+    NetworkManager* network = NetworkManager::get();
+    if (network) {
+        network->leave_room();
+    }
+    Input::set_mouse_mode(Input::MouseMode::Visible);
+    if (network) {
+        network->change_scene_safely(QString::fromLatin1(LOBBY_SCENE));
+    }
+}
+
+void ArenaGame::_on_rejoin_pressed(int /*team*/)
+{
+    // Rejoining after a match belongs to the match flow.
+}
+
+void ArenaGame::_rebuild_scoreboard_if_open()
+{
+    // The score board is built by the match flow, which rebuilds it here when open.
+}
+
+// --- map ---------------------------------------------------------------------------------------
+
+void ArenaGame::_sync_map_environment()
+{
+    NetworkManager* network = NetworkManager::get();
+    _map->sync(network ? network->current_room_map : QString());
+    _is_pyramid = _map->flags().is_pyramid;
+    _is_canyon = _map->flags().is_canyon;
+}
+
+float ArenaGame::get_ground_height(const QVector3D& pos)
+{
+    return MapRules::get_ground_height(pos);
+}
+
+QVector3D ArenaGame::resolve_obstacle_collision(const QVector3D& pos, float radius)
+{
+    return MapRules::resolve_obstacle_collision(pos, radius);
+}
+
+float ArenaGame::get_map_ground_height(const QVector3D& pos) const
+{
+    return _map->ground_height(pos);
+}
+
+float ArenaGame::get_snowball_drop_start_distance() const
+{
+    return _is_canyon ? CANYON_DROP_START_DISTANCE : SnowballProjectile::DEFAULT_DROP_START_DISTANCE;
+}
+
+QString ArenaGame::check_projectile_hit(const QVector3D& /*pos*/, int /*shooter_team*/) const
+{
+    // Remote players arrive with the ticks; until one is shown there is no one to hit.
+    return {};
+}
+
+void ArenaGame::on_projectile_hit_enemy(const QString& /*target_id*/, bool /*is_purple*/)
+{
+    // Reporting a hit to the server comes with the remote players and the ticks.
+}
+
+// --- leaving the tree ----------------------------------------------------------------------
+
+void ArenaGame::_exit_tree()
+{
+    _in_tree = false;
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+    if (ArenaHost::instance() == this) {
+        ArenaHost::set_instance(nullptr);
+    }
+    for (const QMetaObject::Connection& connection : std::as_const(_service_connections)) {
+        disconnect(connection);
+    }
+    _service_connections.clear();
+    // A screen freed while the mouse is captured must not leave the next one without a cursor.
+    Input::set_mouse_mode(Input::MouseMode::Visible);
+}

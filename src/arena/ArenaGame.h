@@ -1,0 +1,162 @@
+#pragma once
+// The match screen: the 3D arena with its HUD, from entering a room until going back to the lobby.
+
+#include "arena/ArenaHost.h"
+#include "arena/components/ArenaCharacter.h"
+#include "engine/Screen.h"
+#include "engine/json/Json.h"
+
+#include <QColor>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QVector3D>
+
+#include <memory>
+
+class ArenaHud;
+class ArenaWorld;
+class MapEnvironment;
+class Node3D;
+class QAbstractButton;
+class Viewport3D;
+
+// The lobby changes to it once the player is in a room; it lives for the whole stay there and is
+// freed when the player goes back to the lobby. The 3D view shows ArenaWorld; the HUD layout
+// "scenes/ArenaGame" lies over it as the view's child widgets. While live, instance() (and the
+// ArenaHost instance the snowballs use) point at it.
+//
+// Register it with:
+//   tree.register_scene(ArenaGame::SCENE_PATH, [] { return new ArenaGame(); });
+class ArenaGame : public Screen, public ArenaHost {
+    Q_OBJECT
+
+public:
+    static constexpr const char* SCENE_PATH = "scenes/ArenaGame";
+    static constexpr const char* LOBBY_SCENE = "scenes/MainMenu";
+    // The room joined when the screen opens without one.
+    static constexpr const char* DEFAULT_ROOM_ID = "room_frostbite_1";
+    // A server error shows for this long before the screen goes back to the lobby.
+    static constexpr double JOIN_FAILURE_RETURN_SECONDS = 1.8;
+    // The default map's decoration snowman, under the arena's own root (not its environment).
+    static constexpr QVector3D ARENA_SNOWMAN_POSITION{-11.5f, 0.0f, 7.5f};
+    static constexpr float ARENA_SNOWMAN_YAW_DEGREES = 40.0f;
+    static const QString JOIN_FAILED_PREFIX;
+    static const QColor CONNECTING_COLOR;
+    static const QColor CONNECTED_COLOR;
+    static const QColor DISCONNECTED_COLOR;
+    static const QColor JOIN_FAILED_COLOR;
+    // The touch aiming hint waits, then fades out.
+    static constexpr double AIM_HINT_DELAY = 4.5;
+    static constexpr double AIM_HINT_FADE = 1.2;
+    // How far from the middle line each team's players start on the default map.
+    static constexpr float SPAWN_DISTANCE = 9.0f;
+    // Snowballs fly straight this far before they drop, on the canyon map.
+    static constexpr float CANYON_DROP_START_DISTANCE = 24.0f;
+
+    explicit ArenaGame(QWidget* parent = nullptr);
+    ~ArenaGame() override;
+
+    // The live arena screen, or nullptr.
+    static ArenaGame* instance();
+
+    // The start-up, in its order.
+    void _ready() override;
+    // Clears the instance and every service connection the screen made.
+    void _exit_tree() override;
+
+    // The player's id in ticks: from NetworkManager at start, then from each join confirmation
+    // that carries one.
+    QString local_player_id;
+    int local_team = 1;
+    // Degrees about the vertical axis: 0 looks along +z (the penguins' way), 180 the seals'.
+    float camera_yaw = 0.0f;
+    float local_yaw = 0.0f;
+    // Whether the touch controls are shown; true until the start-up ends.
+    bool _mobile_controls_visible = true;
+    // Map flags from the room's map name, set by _sync_map_environment().
+    bool _is_pyramid = false;
+    bool _is_canyon = false;
+    // The canyon's clock in seconds, kept by the tick handling.
+    double _canyon_time = 0.0;
+
+    // A phone: the platform is Android or iOS. Virtual so a test can play a phone.
+    virtual bool _is_mobile() const;
+    // Writes the text into the connection status and tints it; nothing when the label is missing.
+    void _update_connection_ui(const QString& text, const QColor& col);
+    // Sets the map flags and scenery for the room's current map name.
+    void _sync_map_environment();
+    // Goes back to the lobby, once per screen: sends leave, frees the mouse, changes the screen.
+    void _on_leave_pressed();
+
+    // The default map's rules, for the own player's step and its replay.
+    static float get_ground_height(const QVector3D& pos);
+    static QVector3D resolve_obstacle_collision(const QVector3D& pos, float radius = 0.35f);
+
+    // ArenaHost: what the snowballs ask of the arena.
+    float get_map_ground_height(const QVector3D& pos) const override;
+    float get_snowball_drop_start_distance() const override;
+    QString check_projectile_hit(const QVector3D& pos, int shooter_team) const override;
+    void on_projectile_hit_enemy(const QString& target_id, bool is_purple) override;
+
+    ArenaWorld& world() const { return *_world; }
+    ArenaHud& hud() const { return *_hud; }
+    Viewport3D* viewport() const { return _viewport; }
+    // The local player's figure under "Entities", once spawned.
+    ArenaCharacter* local_character() const { return _local_character; }
+    bool is_in_tree() const { return _in_tree; }
+
+private:
+    enum class ConnectionStatus { Unknown, Connecting, Connected, Disconnected, JoinFailed };
+
+    // Start-up steps, named after what they do; see _ready() for the order.
+    void _setup_toggles();
+    void _connect_signals();
+    void _show_initial_connection_status();
+    void _setup_touch_buttons();
+    void _setup_controls_toggle();
+    void _schedule_aim_hint_fade();
+    void _connect_post_match_leave();
+    void _spawn_local_player();
+    void _build_start_countdown_overlay();
+    void _setup_winter_ambience();
+    void _spawn_arena_snowman();
+    void _build_purple_ammo_ui();
+    void _apply_platform_controls();
+
+    void _apply_texts();
+    void _update_sound_caption(bool muted);
+    void _update_touch_caption();
+    void _show_connection_status(ConnectionStatus status);
+    void _toggle_mobile_controls();
+    void _connect_leave_button(QAbstractButton* button);
+
+    void _on_language_changed();
+    void _on_connected_to_server();
+    void _on_connection_closed();
+    void _on_room_joined(const QString& room_id, const QString& player_id);
+    void _on_room_join_failed(const QString& err_code, const QString& err_msg);
+    void _on_game_tick_received(const Json::JsonValue& tick_data);
+    void _return_to_lobby_after_failure();
+
+    // Hooks for the match flow built on top of this screen.
+    void _on_rejoin_pressed(int team);
+    void _rebuild_scoreboard_if_open();
+
+    QString text(const char* key) const;
+
+    ArenaWorld* _world = nullptr;
+    Viewport3D* _viewport = nullptr;
+    std::unique_ptr<ArenaHud> _hud;
+    std::unique_ptr<MapEnvironment> _map;
+    QPointer<ArenaCharacter> _local_character;
+    QPointer<Node3D> _snowman;
+
+    // Connections to the services (steps 8 and 9), removed when the screen leaves the tree.
+    QList<QMetaObject::Connection> _service_connections;
+    ConnectionStatus _connection_status = ConnectionStatus::Unknown;
+    bool _in_tree = false;
+    bool _is_leaving = false;
+    bool _failure_return_pending = false;
+};

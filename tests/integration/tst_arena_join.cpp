@@ -1,0 +1,435 @@
+// The arena screen joining its room as the game server sees it: a real NetworkManager on a
+// hand-stepped frame clock against the peer server on 127.0.0.1, and what the player sees.
+
+#include "arena/ArenaGame.h"
+#include "arena/ArenaHud.h"
+#include "arena/ArenaWorld.h"
+#include "arena/components/ArenaCharacter.h"
+#include "audio/AudioManager.h"
+#include "engine/Input.h"
+#include "engine/SceneTree.h"
+#include "engine/Screen.h"
+#include "engine/os/Log.h"
+#include "engine/os/OsServices.h"
+#include "engine/render3d/Node3D.h"
+#include "engine/storage/CredentialStore.h"
+#include "engine/storage/MemoryCredentialStore.h"
+#include "network/NetworkManager.h"
+#include "peer/PeerServer.h"
+#include "support/TempUserData.h"
+#include "ui/LocaleManager.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int WAIT_MS = 4000;
+constexpr double FRAME = 1.0 / 60.0;
+
+const QString ARENA = QString::fromLatin1(ArenaGame::SCENE_PATH);
+const QString LOBBY = QStringLiteral("scenes/MainMenu");
+
+// What the lobby path opens in these tests.
+class LobbyStandIn : public Screen {
+    Q_OBJECT
+};
+
+class PhoneArena : public ArenaGame {
+    Q_OBJECT
+
+public:
+    bool _is_mobile() const override { return true; }
+};
+
+void quiet_log(const QString&, bool) {}
+
+// "#rrggbb" of the label's text as drawn.
+QString shown_color(QLabel* label)
+{
+    label->ensurePolished();
+    return label->palette().color(label->foregroundRole()).name();
+}
+
+QByteArray server_message(const nlohmann::ordered_json& message)
+{
+    return QByteArray::fromStdString(message.dump());
+}
+
+}  // namespace
+
+class TestArenaJoin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opening_joins_the_default_room_and_every_reconnect_rejoins();
+    void server_error_shows_the_message_and_returns_to_the_lobby_data();
+    void server_error_shows_the_message_and_returns_to_the_lobby();
+    void join_confirmation_takes_a_given_player_id_and_the_map_data();
+    void join_confirmation_takes_a_given_player_id_and_the_map();
+    void each_team_starts_facing_the_other_side_data();
+    void each_team_starts_facing_the_other_side();
+    void touch_controls_follow_the_platform_data();
+    void touch_controls_follow_the_platform();
+    void language_and_sound_toggles_update_the_hud();
+    void leave_button_leaves_once();
+
+private:
+    // Processes socket events and runs one frame at a time until the condition holds.
+    bool frames_until(const std::function<bool()>& done, int max_ms = WAIT_MS);
+    void open_arena(bool phone = false);
+    // The actions the server received on one connection, in order.
+    QStringList actions_on(int connection) const;
+    QList<PeerFrame> frames_on(int connection) const;
+    bool has_action(int connection, const char* action) const { return actions_on(connection).contains(action); }
+    QLabel* status_label() const { return _arena->hud().nodes().network_status; }
+    int first_connection() const { return _server->client_ids().value(0, -1); }
+
+    std::unique_ptr<TempUserData> _user_data;
+    std::unique_ptr<SceneTree> _tree;
+    std::unique_ptr<PeerServer> _server;
+    std::unique_ptr<NetworkManager> _nm;
+    std::unique_ptr<LocaleManager> _locale;
+    QPointer<ArenaGame> _arena;
+};
+
+void TestArenaJoin::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    Log::set_sink(quiet_log);
+}
+
+void TestArenaJoin::init()
+{
+    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
+    _user_data = std::make_unique<TempUserData>();
+    QVERIFY(_user_data->is_valid());
+    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
+    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
+    _server = std::make_unique<PeerServer>();
+    QVERIFY(_server->listen());
+
+    _nm = std::make_unique<NetworkManager>();
+    _nm->server_host = QStringLiteral("127.0.0.1");
+    _nm->server_ws_port = _server->port();
+    _nm->server_http_port = _server->port();
+    _nm->player_id = QStringLiteral("p_test");
+    _nm->nickname = QStringLiteral("Frosty");
+
+    LocaleManager::Settings settings;
+    settings.country_lookup_base_url.clear();
+    _locale = std::make_unique<LocaleManager>(settings);
+
+    _tree->register_scene(ARENA, [] { return new ArenaGame(); });
+    _tree->register_scene(LOBBY, [] { return new LobbyStandIn(); });
+}
+
+void TestArenaJoin::cleanup()
+{
+    _tree.reset();
+    _locale.reset();
+    _nm.reset();
+    _server.reset();
+    _user_data.reset();
+    OsServices::set_device_locale_for_tests(std::nullopt);
+    CredentialStore::set_instance_for_tests(nullptr);
+}
+
+bool TestArenaJoin::frames_until(const std::function<bool()>& done, int max_ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < max_ms) {
+        QCoreApplication::processEvents();
+        if (done()) {
+            return true;
+        }
+        _tree->advance(FRAME);
+        if (done()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TestArenaJoin::open_arena(bool phone)
+{
+    if (phone) {
+        _tree->register_scene(ARENA, [] { return new PhoneArena(); });
+    }
+    QVERIFY(_tree->change_scene_to_file(ARENA));
+    _tree->advance(FRAME);
+    _arena = qobject_cast<ArenaGame*>(_tree->current_scene());
+    QVERIFY(_arena);
+    QCOMPARE(ArenaGame::instance(), _arena.data());
+    QCOMPARE(ArenaHost::instance(), static_cast<ArenaHost*>(_arena.data()));
+}
+
+QList<PeerFrame> TestArenaJoin::frames_on(int connection) const
+{
+    QList<PeerFrame> frames;
+    for (const PeerFrame& frame : _server->received_frames()) {
+        if (frame.connection_id == connection) {
+            frames << frame;
+        }
+    }
+    return frames;
+}
+
+QStringList TestArenaJoin::actions_on(int connection) const
+{
+    QStringList actions;
+    for (const PeerFrame& frame : frames_on(connection)) {
+        actions << Json::get_text(frame.json, "action");
+    }
+    return actions;
+}
+
+void TestArenaJoin::opening_joins_the_default_room_and_every_reconnect_rejoins()
+{
+    QVERIFY(_nm->current_room_id.isEmpty());
+    open_arena();
+    QCOMPARE(status_label()->text(), QStringLiteral("🟡 Bağlanıyor..."));
+    QCOMPARE(shown_color(status_label()), ArenaGame::CONNECTING_COLOR.name());
+
+    QVERIFY(frames_until([this] { return has_action(first_connection(), "join"); }));
+    const QList<PeerFrame> first = frames_on(first_connection());
+    // The arena's own join goes out as soon as the socket opens, ahead of the auth.
+    QCOMPARE(Json::get_text(first.at(0).json, "action"), QStringLiteral("join"));
+    for (const PeerFrame& frame : first) {
+        if (Json::get_text(frame.json, "action") == QLatin1String("join")) {
+            QCOMPARE(Json::get_text(frame.json, "roomId"), QStringLiteral("room_frostbite_1"));
+            QCOMPARE(Json::get_int(frame.json, "team"), 1);
+        }
+    }
+    QCOMPARE(status_label()->text(), QStringLiteral("🟢 Bağlı"));
+    QCOMPARE(shown_color(status_label()), ArenaGame::CONNECTED_COLOR.name());
+
+    const int first_id = first_connection();
+    QVERIFY(_server->disconnect_client(first_id));
+    QVERIFY(frames_until([this] { return status_label()->text() == QStringLiteral("🔴 Bağlantı Koptu"); }));
+    QCOMPARE(shown_color(status_label()), ArenaGame::DISCONNECTED_COLOR.name());
+
+    // NetworkManager reconnects by itself; the arena enters the room again before anything else.
+    const auto reconnected = [&] {
+        const QList<int> ids = _server->client_ids();
+        return !ids.isEmpty() && ids.last() != first_id && !frames_on(ids.last()).isEmpty();
+    };
+    QVERIFY(frames_until(reconnected));
+    const PeerFrame rejoin = frames_on(_server->client_ids().last()).at(0);
+    QCOMPARE(Json::get_text(rejoin.json, "action"), QStringLiteral("join"));
+    QCOMPARE(Json::get_text(rejoin.json, "roomId"), QStringLiteral("room_frostbite_1"));
+    QCOMPARE(status_label()->text(), QStringLiteral("🟢 Bağlı"));
+}
+
+void TestArenaJoin::server_error_shows_the_message_and_returns_to_the_lobby_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("turkish") << "tr" << "Oda dolu";
+    QTest::newRow("english keeps the Turkish prefix") << "en" << "Room is full";
+    QTest::newRow("markup is shown as text") << "tr" << "<b>Oda</b> &amp; <i>dolu</i>";
+}
+
+void TestArenaJoin::server_error_shows_the_message_and_returns_to_the_lobby()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, message);
+    _locale->set_language(lang);
+    open_arena();
+    QVERIFY(frames_until([this] { return has_action(first_connection(), "join"); }));
+    QCOMPARE(Input::mouse_mode(), Input::MouseMode::Captured);
+
+    QVERIFY(_server->push(first_connection(), server_message({{"type", "error"}, {"error", "room_full"},
+                                                                {"message", message.toStdString()}})));
+    const QString expected = QStringLiteral("Giriş Başarısız: ") + message;
+    QVERIFY(frames_until([&] { return status_label()->text() == expected; }));
+    QCOMPARE(status_label()->textFormat(), Qt::PlainText);
+    QCOMPARE(shown_color(status_label()), ArenaGame::JOIN_FAILED_COLOR.name());
+
+    // What the screen had done when the lobby took over.
+    QString room_at_change = QStringLiteral("(no change)");
+    Input::MouseMode mouse_at_change = Input::MouseMode::Captured;
+    connect(_tree.get(), &SceneTree::scene_changed, this, [&] {
+        room_at_change = _nm->current_room_id;
+        mouse_at_change = Input::mouse_mode();
+    });
+
+    _tree->advance_seconds(1.7);
+    QCOMPARE(_tree->current_scene_path(), ARENA);
+    QCOMPARE(status_label()->text(), expected);
+    _tree->advance_seconds(0.15);
+    QCOMPARE(_tree->current_scene_path(), LOBBY);
+    QVERIFY(_arena.isNull());
+    QCOMPARE(ArenaGame::instance(), nullptr);
+    QCOMPARE(ArenaHost::instance(), nullptr);
+    // The room was left and the mouse freed before the change.
+    QCOMPARE(room_at_change, QString());
+    QCOMPARE(mouse_at_change, Input::MouseMode::Visible);
+    QVERIFY(frames_until([this] { return has_action(first_connection(), "leave"); }));
+
+    // The freed screen hears nothing any more: a later error changes nothing.
+    QVERIFY(_server->push(first_connection(), server_message({{"type", "error"}, {"message", "again"}})));
+    _tree->advance_seconds(2.0);
+    QCOMPARE(_tree->current_scene_path(), LOBBY);
+}
+
+void TestArenaJoin::join_confirmation_takes_a_given_player_id_and_the_map_data()
+{
+    QTest::addColumn<QString>("player_id");
+    QTest::addColumn<QString>("map_name");
+    QTest::addColumn<QString>("expected_id");
+    QTest::addColumn<bool>("canyon");
+    QTest::newRow("empty id keeps the own one") << "" << "" << "p_test" << false;
+    QTest::newRow("given id replaces it") << "p_server_7" << "" << "p_server_7" << false;
+    QTest::newRow("new map sets the flags again") << "" << "Glacier Canyon" << "p_test" << true;
+}
+
+void TestArenaJoin::join_confirmation_takes_a_given_player_id_and_the_map()
+{
+    QFETCH(QString, player_id);
+    QFETCH(QString, map_name);
+    QFETCH(QString, expected_id);
+    QFETCH(bool, canyon);
+    open_arena();
+    QCOMPARE(_arena->local_player_id, QStringLiteral("p_test"));
+    QVERIFY(!_arena->_is_canyon);
+    QVERIFY(frames_until([this] { return has_action(first_connection(), "join"); }));
+
+    QSignalSpy joined(_nm.get(), &NetworkManager::room_joined);
+    nlohmann::ordered_json reply = {{"type", "joined"}, {"roomId", "room_frostbite_1"},
+                                    {"playerId", player_id.toStdString()}, {"team", 1}};
+    if (!map_name.isEmpty()) {
+        reply["mapName"] = map_name.toStdString();
+    }
+    QVERIFY(_server->push(first_connection(), server_message(reply)));
+    QVERIFY(frames_until([&] { return joined.count() == 1; }));
+    QCOMPARE(_arena->local_player_id, expected_id);
+    QCOMPARE(_arena->_is_canyon, canyon);
+    QCOMPARE(_arena->get_snowball_drop_start_distance(), canyon ? 24.0f : 12.0f);
+}
+
+void TestArenaJoin::each_team_starts_facing_the_other_side_data()
+{
+    QTest::addColumn<int>("team");
+    QTest::addColumn<float>("yaw");
+    QTest::addColumn<QString>("figure");
+    QTest::addColumn<float>("spawn_z");
+    QTest::newRow("penguins look along +z") << 1 << 0.0f << "PenguinCharacter" << -ArenaGame::SPAWN_DISTANCE;
+    QTest::newRow("seals turn 180 degrees") << 2 << 180.0f << "SealCharacter" << ArenaGame::SPAWN_DISTANCE;
+}
+
+void TestArenaJoin::each_team_starts_facing_the_other_side()
+{
+    QFETCH(int, team);
+    QFETCH(float, yaw);
+    QFETCH(QString, figure);
+    QFETCH(float, spawn_z);
+    _nm->current_team = team;
+    open_arena();
+    QCOMPARE(_arena->camera_yaw, yaw);
+    QCOMPARE(_arena->local_yaw, yaw);
+    QCOMPARE(_arena->world().camera_rig()->rotation_degrees().y(), yaw);
+
+    ArenaCharacter* character = _arena->local_character();
+    QVERIFY(character);
+    QVERIFY(character->inherits(qPrintable(figure)));
+    QCOMPARE(character->team, team);
+    QCOMPARE(character->parent_node(), _arena->world().entities());
+    QCOMPARE(character->position().z(), spawn_z);
+
+    QVERIFY(frames_until([this] { return has_action(first_connection(), "join"); }));
+    for (const PeerFrame& frame : frames_on(first_connection())) {
+        if (Json::get_text(frame.json, "action") == QLatin1String("join")) {
+            QCOMPARE(Json::get_int(frame.json, "team"), team);
+        }
+    }
+}
+
+void TestArenaJoin::touch_controls_follow_the_platform_data()
+{
+    QTest::addColumn<bool>("phone");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("captured");
+    QTest::newRow("desktop hides them and captures the mouse") << false << "Mobil Tuşlar: KAPALI" << true;
+    QTest::newRow("phone shows them and leaves the mouse free") << true << "Mobil Tuşlar: AÇIK" << false;
+}
+
+void TestArenaJoin::touch_controls_follow_the_platform()
+{
+    QFETCH(bool, phone);
+    QFETCH(QString, caption);
+    QFETCH(bool, captured);
+    open_arena(phone);
+    const ArenaHud::Nodes& hud = _arena->hud().nodes();
+    QCOMPARE(_arena->_mobile_controls_visible, phone);
+    QCOMPARE(hud.controls->isHidden(), !phone);
+    QCOMPARE(hud.touch_toggle->text(), caption);
+    QCOMPARE(Input::mouse_mode() == Input::MouseMode::Captured, captured);
+
+    // The toggle flips the controls and its caption follows.
+    hud.touch_toggle->click();
+    QCOMPARE(hud.controls->isHidden(), phone);
+    QCOMPARE(hud.touch_toggle->text(), phone ? QStringLiteral("Mobil Tuşlar: KAPALI") : QStringLiteral("Mobil Tuşlar: AÇIK"));
+
+    // Whatever way the screen goes, the next one gets a free mouse.
+    QVERIFY(_tree->change_scene_to_file(LOBBY));
+    _tree->advance(FRAME);
+    QCOMPARE(Input::mouse_mode(), Input::MouseMode::Visible);
+}
+
+void TestArenaJoin::language_and_sound_toggles_update_the_hud()
+{
+    AudioManager::Settings settings;
+    settings.music_server_url = QString();
+    AudioManager audio(settings);
+    open_arena();
+    QVERIFY(frames_until([this] { return _nm->is_connected_to_server(); }));
+    const ArenaHud::Nodes& hud = _arena->hud().nodes();
+    QCOMPARE(hud.leave_button->text(), QStringLiteral("Lobi"));
+    QCOMPARE(hud.lang_toggle->text(), QStringLiteral("TR | EN"));
+    QCOMPARE(hud.audio_toggle->text(), QStringLiteral("🔊"));
+
+    hud.lang_toggle->click();
+    QCOMPARE(_locale->current_lang(), QStringLiteral("en"));
+    QCOMPARE(hud.leave_button->text(), QStringLiteral("Lobby"));
+    QCOMPARE(hud.lang_toggle->text(), QStringLiteral("EN | TR"));
+    QCOMPARE(hud.touch_toggle->text(), QStringLiteral("Touch Controls: OFF"));
+    QCOMPARE(status_label()->text(), QStringLiteral("🟢 Connected"));
+
+    hud.audio_toggle->click();
+    QVERIFY(audio.is_muted());
+    QCOMPARE(hud.audio_toggle->text(), QStringLiteral("🔇"));
+    // A change made elsewhere reaches the caption too.
+    audio.set_muted(false);
+    QCOMPARE(hud.audio_toggle->text(), QStringLiteral("🔊"));
+}
+
+void TestArenaJoin::leave_button_leaves_once()
+{
+    open_arena();
+    QVERIFY(frames_until([this] { return has_action(first_connection(), "join"); }));
+    QAbstractButton* leave = _arena->hud().nodes().leave_button;
+    leave->click();
+    leave->click();
+    QCOMPARE(Input::mouse_mode(), Input::MouseMode::Visible);
+    QVERIFY(frames_until([this] { return _tree->current_scene_path() == LOBBY; }));
+    QVERIFY(frames_until([this] { return has_action(first_connection(), "leave"); }));
+    frames_until([] { return false; }, 100);
+    QCOMPARE(actions_on(first_connection()).count(QStringLiteral("leave")), 1);
+}
+
+QTEST_MAIN(TestArenaJoin)
+#include "tst_arena_join.moc"
