@@ -1,0 +1,37 @@
+#include "arena/sim/TickFields.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace TickFields {
+
+float read_float(const Json::JsonValue& obj, std::string_view key, float fallback)
+{
+    const double value = Json::get_float(obj, key, fallback);
+    return static_cast<float>(std::clamp(value, -MAX_MAGNITUDE, MAX_MAGNITUDE));
+}
+
+int read_int(const Json::JsonValue& obj, std::string_view key, int fallback, int min, int max)
+{
+    return static_cast<int>(Json::get_int(obj, key, fallback, min, max));
+}
+
+int read_int(const Json::JsonValue& obj, std::string_view key, int fallback)
+{
+    return read_int(obj, key, fallback, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+QString read_id(const Json::JsonValue& obj, std::string_view key)
+{
+    if (!obj.is_object()) {
+        return {};
+    }
+    const auto found = obj.find(std::string(key));
+    if (found == obj.end() || found->is_array() || found->is_object()) {
+        return {};
+    }
+    return Json::to_text(*found);
+}
+
+}  // namespace TickFields
