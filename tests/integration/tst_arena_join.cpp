@@ -16,6 +16,7 @@
 #include "engine/storage/MemoryCredentialStore.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
+#include "support/FramePump.h"
 #include "support/TempUserData.h"
 #include "ui/LocaleManager.h"
 
@@ -149,19 +150,7 @@ void TestArenaJoin::cleanup()
 
 bool TestArenaJoin::frames_until(const std::function<bool()>& done, int max_ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < max_ms) {
-        QCoreApplication::processEvents();
-        if (done()) {
-            return true;
-        }
-        _tree->advance(FRAME);
-        if (done()) {
-            return true;
-        }
-    }
-    return false;
+    return FramePump::frames_until(*_tree, done, max_ms, FRAME);
 }
 
 void TestArenaJoin::open_arena(bool phone)

@@ -8,6 +8,7 @@
 #include "network/NetworkManager.h"
 #include "network/SocketChannel.h"
 #include "peer/PeerServer.h"
+#include "support/FramePump.h"
 #include "support/TempUserData.h"
 
 #include <QCoreApplication>
@@ -212,19 +213,7 @@ void TestSocketChannel::record_signals()
 
 bool TestSocketChannel::frames_until(const std::function<bool()>& done, int max_ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < max_ms) {
-        QCoreApplication::processEvents();
-        if (done()) {
-            return true;
-        }
-        _tree->advance(FRAME);
-        if (done()) {
-            return true;
-        }
-    }
-    return false;
+    return FramePump::frames_until(*_tree, done, max_ms, FRAME);
 }
 
 bool TestSocketChannel::events_until(const std::function<bool()>& done, int max_ms)
