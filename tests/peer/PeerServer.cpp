@@ -10,6 +10,7 @@
 #include <QWebSocket>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -119,6 +120,8 @@ PeerServer::PeerServer(QObject* parent) : QObject(parent)
 
 PeerServer::~PeerServer()
 {
+    // The game sends through this server, so it goes before anything it could reach.
+    _game.reset();
     // Timers go first: their connections to the HTTP sockets must not fire while _http tears the
     // sockets down after the rest of this object is gone.
     for (auto& [key, answer] : _delayed) {
@@ -226,6 +229,10 @@ void PeerServer::receive_frame(int id, const QString& text)
         // A copy, so a hook may replace itself or others while it runs.
         const ActionHandler handler = hook->second;
         handler(id, frame.json);
+        return;
+    }
+    if (_game) {
+        _game->handle_action(id, frame.json);
     }
 }
 
@@ -237,6 +244,9 @@ void PeerServer::drop_client(int id)
     }
     it->second->deleteLater();
     _clients.erase(it);
+    if (_game) {
+        _game->connection_closed(id);
+    }
     emit client_disconnected(id);
 }
 
@@ -276,6 +286,13 @@ bool PeerServer::disconnect_client(int id)
     }
     it->second->close(QWebSocketProtocol::CloseCodeNormal);
     return true;
+}
+
+PeerGame& PeerServer::enable_game(const PeerGameOptions& options)
+{
+    _game.reset();
+    _game = std::make_unique<PeerGame>(options, [this](int id, const QByteArray& text) { push(id, text); });
+    return *_game;
 }
 
 void PeerServer::on_action(const QString& action, ActionHandler handler)
@@ -325,6 +342,11 @@ PeerHttpReply PeerServer::reply_for(const PeerHttpRequest& request) const
     auto it = _http_handlers.find({request.method, request.path});
     if (it == _http_handlers.end() && request.method == QLatin1String("HEAD")) {
         it = _http_handlers.find({QStringLiteral("GET"), request.path});
+    }
+    if (it == _http_handlers.end() && _game) {
+        if (std::optional<PeerHttpReply> reply = _game->http_reply(request)) {
+            return *reply;
+        }
     }
     if (it == _http_handlers.end()) {
         PeerHttpReply reply;

@@ -1,7 +1,9 @@
 #pragma once
-// The project's own game server for tests and local play: HTTP and WebSocket on one port, answering from scripts.
+// The project's own game server for tests and local play: HTTP and WebSocket on one port, answering
+// from scripts and, once enabled, playing its own match.
 
 #include "peer/PeerFrame.h"
+#include "peer/PeerGame.h"
 #include "peer/PeerHttpReply.h"
 #include "peer/PeerHttpRequest.h"
 
@@ -58,6 +60,14 @@ public:
                              const QByteArray& body, const HttpHeaders& headers, int delay_ms);
     void on_http(const QString& method, const QString& path, HttpHandler handler);
 
+    // The built-in match (rooms, matchmaking, ticks, bots; see PeerGame) answers every action and
+    // HTTP path that no script answers: a script for the same action or method and path wins.
+    // Off until enabled, so a test that scripts everything sees only its scripts. Enabling again
+    // starts over with fresh rooms.
+    PeerGame& enable_game(const PeerGameOptions& options = {});
+    // Null while the game is off.
+    PeerGame* game() const { return _game.get(); }
+
 signals:
     void client_connected(int id);
     void client_disconnected(int id);
@@ -87,4 +97,5 @@ private:
     std::map<std::pair<QString, QString>, HttpHandler> _http_handlers;
     int _next_delayed_id = 1;
     std::map<int, std::unique_ptr<DelayedAnswer>> _delayed;
+    std::unique_ptr<PeerGame> _game;
 };

@@ -1,10 +1,12 @@
-// kelvora_peer: runs the peer server on one port until it is told to stop (SIGTERM or SIGINT).
+// kelvora_peer: runs the peer server with its match on one port until it is told to stop
+// (SIGTERM or SIGINT), so the client can be played on one machine.
 
 #include "engine/os/Log.h"
 #include "peer/PeerServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -93,12 +95,16 @@ int main(int argc, char* argv[])
     }
 
     PeerServer server;
-    server.on_action(QStringLiteral("auth"), [&server](int id, const nlohmann::ordered_json&) {
-        server.push(id, R"({"type":"auth_ok"})");
-    });
+    PeerGameOptions options;
+    options.run_clock = true;
+    options.seed = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
+    server.enable_game(options);
     if (!server.listen(static_cast<quint16>(port), address)) {
         return 1;
     }
     Log::print(QStringLiteral("[PeerServer] listening on %1").arg(server.base_http_url()));
+    Log::print(QStringLiteral("[PeerServer] rooms %1, %2 ticks per second")
+                   .arg(server.game()->room_ids().join(QStringLiteral(", ")))
+                   .arg(options.tick_rate));
     return app.exec();
 }
