@@ -1,7 +1,12 @@
 #include "arena/ArenaGame.h"
 
 #include "arena/ArenaHud.h"
+#include "arena/ArenaLocalPlayer.h"
+#include "arena/ArenaRemotePlayers.h"
+#include "arena/ArenaSnowballs.h"
+#include "arena/ArenaTickHandler.h"
 #include "arena/ArenaWorld.h"
+#include "arena/VirtualJoystick.h"
 #include "arena/DefaultMapScenery.h"
 #include "arena/MapEnvironment.h"
 #include "arena/SnowmanBuilder.h"
@@ -17,12 +22,15 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/os/Log.h"
 #include "engine/os/OsServices.h"
+#include "engine/render3d/Camera3D.h"
 #include "engine/render3d/Viewport3D.h"
 #include "network/NetworkManager.h"
 #include "ui/LocaleManager.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 const QString ArenaGame::JOIN_FAILED_PREFIX = QStringLiteral("Giriş Başarısız: ");
@@ -64,6 +72,18 @@ ArenaGame::ArenaGame(QWidget* parent) : Screen(parent)
     if (!_hud->missing_required().isEmpty()) {
         Log::warning(QStringLiteral("[ArenaGame] The HUD layout lacks: ") + _hud->missing_required().join(", "));
     }
+
+    _remotes = std::make_unique<ArenaRemotePlayers>(_world->entities());
+    _snowballs = std::make_unique<ArenaSnowballs>(_world->projectiles(), *_remotes,
+                                                  [this] { return local_character(); });
+    _local = std::make_unique<ArenaLocalPlayer>(*_world, *_hud, *_snowballs);
+    _local->text = [this](const QString& key) { return text(key.toLatin1().constData()); };
+    _controls = std::make_unique<ArenaControls>(_local->sim);
+    _controls->on_scoreboard = [this](bool open) { _set_scoreboard_open(open); };
+    _ticks = std::make_unique<ArenaTickHandler>(*this);
+    if (QWidget* base = _hud->nodes().move_joystick) {
+        _joystick = new VirtualJoystick(base, this);
+    }
 }
 
 ArenaGame::~ArenaGame()
@@ -76,6 +96,17 @@ ArenaGame::~ArenaGame()
 ArenaGame* ArenaGame::instance()
 {
     return g_instance;
+}
+
+ArenaCharacter* ArenaGame::local_character() const
+{
+    return _local->character();
+}
+
+qint64 ArenaGame::now_ms() const
+{
+    SceneTree* tree = SceneTree::get();
+    return tree ? tree->ticks_msec() : OsServices::ticks_msec();
 }
 
 bool ArenaGame::_is_mobile() const
@@ -125,6 +156,9 @@ void ArenaGame::_ready()
     // 6. Each team starts facing the other's side.
     camera_yaw = local_team == TEAM_PENGUINS ? 0.0f : 180.0f;
     local_yaw = camera_yaw;
+    _controls->camera_yaw = camera_yaw;
+    _local->sim.local_team = local_team;
+    _local->sim.local_yaw = local_yaw;
     _world->set_camera_yaw(camera_yaw);
 
     // 7. Keys are the game's, never a button's.
@@ -221,6 +255,13 @@ void ArenaGame::_connect_signals()
                                         &ArenaGame::_on_room_join_failed);
     }
 
+    if (Input* input = Input::get()) {
+        _service_connections << connect(input, &Input::mouse_motion, this, [this](QPointF relative) {
+            _controls->on_mouse_motion(relative, _is_match_ended);
+            _sync_public_state();
+        });
+    }
+
     const ArenaHud::Nodes& nodes = _hud->nodes();
     _connect_leave_button(nodes.leave_button);
     _connect_leave_button(nodes.match_end_lobby_button);
@@ -255,18 +296,17 @@ void ArenaGame::_show_initial_connection_status()
 
 void ArenaGame::_setup_touch_buttons()
 {
-    // A held on-screen button holds the same action as its key, so the fixed step reads both alike.
-    const auto hold_action = [this](QAbstractButton* button, const QString& action) {
-        if (!button) {
-            return;
-        }
-        connect(button, &QAbstractButton::pressed, this, [action] { Input::press_action(action); });
-        connect(button, &QAbstractButton::released, this, [action] { Input::release_action(action); });
-    };
+    // A held fire button fires at once and then at the cooldown's pace; jump only from the ground.
     const ArenaHud::Nodes& nodes = _hud->nodes();
-    hold_action(nodes.fire_button, QStringLiteral("fire"));
-    hold_action(nodes.fire_button_left, QStringLiteral("fire"));
-    hold_action(nodes.jump_button, QStringLiteral("jump"));
+    for (QAbstractButton* fire : {nodes.fire_button.data(), nodes.fire_button_left.data()}) {
+        if (fire) {
+            connect(fire, &QAbstractButton::pressed, this, [this] { _controls->press_fire_button(); });
+            connect(fire, &QAbstractButton::released, this, [this] { _controls->release_fire_button(); });
+        }
+    }
+    if (QAbstractButton* jump = nodes.jump_button) {
+        connect(jump, &QAbstractButton::pressed, this, [this] { _controls->press_jump_button(); });
+    }
 }
 
 void ArenaGame::_setup_controls_toggle()
@@ -286,6 +326,12 @@ void ArenaGame::_toggle_mobile_controls()
 {
     _mobile_controls_visible = !_mobile_controls_visible;
     _hud->set_controls_visible(_mobile_controls_visible);
+    if (!_mobile_controls_visible) {
+        _controls->clear_fingers();
+        if (_joystick) {
+            _joystick->reset();
+        }
+    }
     _update_touch_caption();
 }
 
@@ -308,24 +354,11 @@ void ArenaGame::_connect_post_match_leave()
 
 void ArenaGame::_spawn_local_player()
 {
-    // Moving, aiming and the camera's follow come with the player's own fixed step; here the
-    // figure only takes its place at the team's spawn, facing the other side.
-    const bool seal = local_team == TEAM_SEALS;
-    Node3D* node = ComponentFactory::create(QString::fromLatin1(seal ? ComponentFactory::SEAL_CHARACTER
-                                                                     : ComponentFactory::PENGUIN_CHARACTER));
-    auto* character = qobject_cast<ArenaCharacter*>(node);
-    if (!character) {
-        delete node;
-        return;
-    }
-    _world->entities()->add_child(character);
     NetworkManager* network = NetworkManager::get();
-    character->setup(network ? network->nickname : QString(), seal ? TEAM_SEALS : TEAM_PENGUINS, false);
-    const QVector3D spawn(0.0f, 0.0f, seal ? SPAWN_DISTANCE : -SPAWN_DISTANCE);
-    character->set_position(spawn);
-    character->set_rotation_degrees({0.0f, local_yaw, 0.0f});
-    _world->camera_rig()->set_position(spawn);
-    _local_character = character;
+    _local->sim.local_team = local_team;
+    _local->spawn_character(network ? network->nickname : QString(), _is_canyon);
+    _sync_public_state();
+    _follow_camera();
 }
 
 void ArenaGame::_build_start_countdown_overlay()
@@ -460,11 +493,17 @@ void ArenaGame::_on_connection_closed()
     _show_connection_status(ConnectionStatus::Disconnected);
 }
 
-void ArenaGame::_on_game_tick_received(const Json::JsonValue& /*tick_data*/)
+void ArenaGame::_on_game_tick_received(const Json::JsonValue& tick_data)
 {
     if (!_in_tree) {
         return;
     }
+    _ticks->apply(tick_data);
+    _sync_public_state();
+}
+
+void ArenaGame::_show_tick_connection_status()
+{
     // A tick proves the link; the status is only rewritten when it said something else.
     if (_connection_status != ConnectionStatus::Connected && _connection_status != ConnectionStatus::JoinFailed) {
         _show_connection_status(ConnectionStatus::Connected);
@@ -563,18 +602,233 @@ float ArenaGame::get_map_ground_height(const QVector3D& pos) const
 
 float ArenaGame::get_snowball_drop_start_distance() const
 {
-    return _is_canyon ? CANYON_DROP_START_DISTANCE : SnowballProjectile::DEFAULT_DROP_START_DISTANCE;
+    if (_is_canyon) {
+        return CANYON_DROP_START_DISTANCE;
+    }
+    return _is_pyramid ? PYRAMID_DROP_START_DISTANCE : ARENA_DROP_START_DISTANCE;
 }
 
-QString ArenaGame::check_projectile_hit(const QVector3D& /*pos*/, int /*shooter_team*/) const
+QString ArenaGame::check_projectile_hit(const QVector3D& pos, int shooter_team) const
 {
-    // Remote players arrive with the ticks; until one is shown there is no one to hit.
-    return {};
+    return _remotes->check_projectile_hit(pos, shooter_team);
 }
 
-void ArenaGame::on_projectile_hit_enemy(const QString& /*target_id*/, bool /*is_purple*/)
+// The client judges its own snowball's hit; the server applies the damage it reports.
+void ArenaGame::on_projectile_hit_enemy(const QString& target_id, bool is_purple)
 {
-    // Reporting a hit to the server comes with the remote players and the ticks.
+    _show_hitmarker(is_purple);
+    if (AudioManager* audio = AudioManager::get()) {
+        audio->play_snowball_impact(is_purple ? PURPLE_IMPACT_DB : 0.0);
+    }
+    if (NetworkManager* network = NetworkManager::get()) {
+        network->send_hit_notification(target_id, now_ms(), is_purple ? PURPLE_HIT_DAMAGE : HIT_DAMAGE, is_purple);
+    }
+}
+
+// --- the match: fixed step, frame step, input ----------------------------------------------
+
+void ArenaGame::_physics_process(double step)
+{
+    if (!_in_tree) {
+        return;
+    }
+    const ArenaHud::Nodes& nodes = _hud->nodes();
+    const bool fire_button_down = (nodes.fire_button && nodes.fire_button->isDown()) ||
+                                  (nodes.fire_button_left && nodes.fire_button_left->isDown());
+    const QVector2D stick = _joystick ? _joystick->output() : QVector2D();
+
+    LocalPlayerSim::StepInput input;
+    input.dt = float(step);
+    input.match_ended = _is_match_ended;
+    input.start_countdown = _start_countdown;
+    input.controls = _controls->snapshot(_is_mobile(), fire_button_down, stick);
+    if (Camera3D* camera = _world->camera()) {
+        const QSize size = camera->viewport_size();
+        const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+        input.aim_ray = AimSolver::Ray{camera->project_ray_origin(centre), camera->project_ray_normal(centre)};
+    }
+    input.enemy_feet = _remotes->set().enemy_feet(_local->sim.local_team);
+    input.pushing_players = _remotes->set().pushing_positions();
+    input.now_ms = now_ms();
+    _local->physics_step(input);
+    _sync_public_state();
+}
+
+// The frame step, in its order; the watchdog runs from the first frame, also after the end.
+void ArenaGame::_process(double delta)
+{
+    if (!_in_tree) {
+        return;
+    }
+    _run_watchdog(delta);
+    if (_is_match_ended) {
+        return;
+    }
+    _update_hitmarker(delta);
+    _follow_camera();
+    _remotes->interpolate(float(delta));
+}
+
+void ArenaGame::_run_watchdog(double delta)
+{
+    _time_since_last_tick += delta;
+    if (_time_since_last_tick < WATCHDOG_SECONDS) {
+        return;
+    }
+    _time_since_last_tick = 0.0;
+    // The re-join follows on connected_to_server.
+    if (NetworkManager* network = NetworkManager::get(); network && !_is_leaving) {
+        network->disconnect_websocket();
+        network->connect_websocket();
+    }
+}
+
+void ArenaGame::_follow_camera()
+{
+    _world->camera_rig()->set_position(_local->sim.local_pos + QVector3D(0.0f, CAMERA_RIG_HEIGHT, 0.0f));
+    _world->set_camera_yaw(_controls->camera_yaw);
+    _world->camera_pitch()->set_rotation_degrees({_controls->camera_pitch, 0.0f, 0.0f});
+    _local->place_character();
+}
+
+void ArenaGame::_show_hitmarker(bool is_purple)
+{
+    _hitmarker_timer = is_purple ? PURPLE_HITMARKER_SECONDS : HITMARKER_SECONDS;
+    if (QWidget* marker = _hud->nodes().hitmarker) {
+        marker->setVisible(true);
+    }
+    _set_hitmarker_colors(is_purple);
+    if (QWidget* dot = _hud->nodes().crosshair_dot) {
+        dot->setStyleSheet(is_purple ? QStringLiteral("background-color: rgba(173, 41, 230, 255);")
+                                     : QStringLiteral("background-color: rgba(255, 51, 51, 255);"));
+    }
+}
+
+void ArenaGame::_update_hitmarker(double delta)
+{
+    if (_hitmarker_timer <= 0.0) {
+        return;
+    }
+    _hitmarker_timer -= delta;
+    if (_hitmarker_timer > 0.0) {
+        return;
+    }
+    if (QWidget* marker = _hud->nodes().hitmarker) {
+        marker->setVisible(false);
+    }
+    _set_hitmarker_colors(false);
+    if (QWidget* dot = _hud->nodes().crosshair_dot) {
+        dot->setStyleSheet(QStringLiteral("background-color: rgba(0, 255, 217, 255);"));
+    }
+}
+
+void ArenaGame::_set_hitmarker_colors(bool is_purple)
+{
+    const QString style = is_purple ? QStringLiteral("background-color: rgba(184, 56, 242, 255);")
+                                    : QStringLiteral("background-color: rgba(255, 255, 255, 230);");
+    for (const QPointer<QWidget>& stroke : _hud->nodes().hitmarker_strokes) {
+        if (stroke) {
+            stroke->setStyleSheet(style);
+        }
+    }
+}
+
+void ArenaGame::_update_start_countdown(float seconds)
+{
+    // The countdown overlay reads this as well once it is built.
+    _start_countdown = std::max(0.0f, seconds);
+}
+
+void ArenaGame::_trigger_match_end(const QString& /*winner*/, int /*score_a*/, int /*score_b*/)
+{
+    // The result screen belongs to the match flow; here the play stops and nothing stays held.
+    _is_match_ended = true;
+    _controls->clear_fingers();
+    if (_joystick) {
+        _joystick->reset();
+    }
+    Input::set_mouse_mode(Input::MouseMode::Visible);
+}
+
+void ArenaGame::_reset_match_state()
+{
+    _is_match_ended = false;
+    _controls->clear_fingers();
+    _local->sim._unacknowledged_inputs.clear();
+    _snowballs->clear();
+    if (!_is_mobile()) {
+        Input::set_mouse_mode(Input::MouseMode::Captured);
+    }
+}
+
+void ArenaGame::_handle_match_event(const MatchEvent& /*event*/)
+{
+    // The event feed and the kill messages belong to the match flow.
+}
+
+void ArenaGame::_set_scoreboard_open(bool open)
+{
+    if (QWidget* board = _hud->nodes().scoreboard_overlay) {
+        board->setVisible(open);
+    }
+}
+
+void ArenaGame::_sync_public_state()
+{
+    local_team = _local->sim.local_team;
+    local_yaw = _local->sim.local_yaw;
+    camera_yaw = _controls->camera_yaw;
+    camera_pitch = _controls->camera_pitch;
+}
+
+ArenaControls::Surroundings ArenaGame::_surroundings() const
+{
+    ArenaControls::Surroundings around;
+    around.is_phone = _is_mobile();
+    around.touch_controls_shown = _mobile_controls_visible;
+    around.match_ended = _is_match_ended;
+    around.start_countdown = _start_countdown;
+    around.screen = QRectF(mapToGlobal(QPoint(0, 0)), QSizeF(size()));
+    const auto global_rect = [](const QWidget* widget) {
+        return QRectF(widget->mapToGlobal(QPoint(0, 0)), QSizeF(widget->size()));
+    };
+    const ArenaHud::Nodes& nodes = _hud->nodes();
+    for (QAbstractButton* fire : {nodes.fire_button.data(), nodes.fire_button_left.data()}) {
+        if (fire && fire->isVisible()) {
+            around.fire_buttons.push_back(global_rect(fire));
+        }
+    }
+    if (nodes.jump_button && nodes.jump_button->isVisible()) {
+        around.jump_button = global_rect(nodes.jump_button);
+    }
+    QList<QPointer<QAbstractButton>> own_buttons{nodes.leave_button, nodes.lang_toggle, nodes.audio_toggle,
+                                                 nodes.touch_toggle};
+    around.over_hud_button = [own_buttons, global_rect](const QPointF& at) {
+        return std::any_of(own_buttons.begin(), own_buttons.end(), [&](const QPointer<QAbstractButton>& button) {
+            return button && button->isVisible() && global_rect(button).contains(at);
+        });
+    };
+    return around;
+}
+
+bool ArenaGame::_input(QEvent* event)
+{
+    if (!_in_tree) {
+        return false;
+    }
+    const bool taken = _controls->handle_early(event, _surroundings());
+    _sync_public_state();
+    return taken;
+}
+
+bool ArenaGame::_unhandled_input(QEvent* event)
+{
+    if (!_in_tree) {
+        return false;
+    }
+    const bool taken = _controls->handle_late(event, _surroundings());
+    _sync_public_state();
+    return taken;
 }
 
 // --- leaving the tree ----------------------------------------------------------------------

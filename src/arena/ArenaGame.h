@@ -1,8 +1,11 @@
 #pragma once
 // The match screen: the 3D arena with its HUD, from entering a room until going back to the lobby.
 
+#include "arena/ArenaControls.h"
 #include "arena/ArenaHost.h"
+#include "arena/VirtualJoystick.h"
 #include "arena/components/ArenaCharacter.h"
+#include "arena/sim/MatchEvent.h"
 #include "engine/Screen.h"
 #include "engine/json/Json.h"
 
@@ -16,10 +19,15 @@
 #include <memory>
 
 class ArenaHud;
+class ArenaLocalPlayer;
+class ArenaRemotePlayers;
+class ArenaSnowballs;
+class ArenaTickHandler;
 class ArenaWorld;
 class MapEnvironment;
 class Node3D;
 class QAbstractButton;
+class QEvent;
 class Viewport3D;
 
 // The lobby changes to it once the player is in a room; it lives for the whole stay there and is
@@ -51,9 +59,22 @@ public:
     static constexpr double AIM_HINT_DELAY = 4.5;
     static constexpr double AIM_HINT_FADE = 1.2;
     // How far from the middle line each team's players start on the default map.
-    static constexpr float SPAWN_DISTANCE = 9.0f;
+    static constexpr float SPAWN_DISTANCE = 10.0f;
     // Snowballs fly straight this far before they drop, on the canyon map.
     static constexpr float CANYON_DROP_START_DISTANCE = 24.0f;
+    // Snowballs fly straight this far before they drop, on the pyramid map.
+    static constexpr float PYRAMID_DROP_START_DISTANCE = 20.0f;
+    static constexpr float ARENA_DROP_START_DISTANCE = 15.0f;
+    // Without a tick for this long the socket is closed and opened again.
+    static constexpr double WATCHDOG_SECONDS = 2.8;
+    static constexpr double HITMARKER_SECONDS = 0.22;
+    static constexpr double PURPLE_HITMARKER_SECONDS = 0.28;
+    // The damage the own snowball reports on a hit.
+    static constexpr int HIT_DAMAGE = 28;
+    static constexpr int PURPLE_HIT_DAMAGE = 56;
+    static constexpr double PURPLE_IMPACT_DB = 1.2;
+    // The camera rig stands this far above the own player's feet.
+    static constexpr float CAMERA_RIG_HEIGHT = 0.2f;
 
     explicit ArenaGame(QWidget* parent = nullptr);
     ~ArenaGame() override;
@@ -65,14 +86,35 @@ public:
     void _ready() override;
     // Clears the instance and every service connection the screen made.
     void _exit_tree() override;
+    // The frame step: watchdog, hit marker, camera, remote players.
+    void _process(double delta) override;
+    // The own player's fixed step.
+    void _physics_process(double step) override;
+    // The controls' two input phases.
+    bool _input(QEvent* event) override;
+    bool _unhandled_input(QEvent* event) override;
 
     // The player's id in ticks: from NetworkManager at start, then from each join confirmation
     // that carries one.
     QString local_player_id;
+    // Mirrors of the own player and the controls, refreshed after every step, event and tick.
     int local_team = 1;
     // Degrees about the vertical axis: 0 looks along +z (the penguins' way), 180 the seals'.
     float camera_yaw = 0.0f;
+    // Degrees, positive looks down.
+    float camera_pitch = 0.0f;
     float local_yaw = 0.0f;
+    // Seconds of the pre-match countdown from the last tick; above 0 holds the play back.
+    float _start_countdown = 0.0f;
+    // Frame time since the last tick, for the watchdog.
+    double _time_since_last_tick = 0.0;
+    double _hitmarker_timer = 0.0;
+    // The last tick's numbers, for the score board.
+    int _latest_score_a = 0;
+    int _latest_score_b = 0;
+    double _latest_time_rem = 300.0;
+    Json::JsonValue _latest_players_cache = Json::JsonValue::array();
+    bool _is_match_ended = false;
     // Whether the touch controls are shown; true until the start-up ends.
     bool _mobile_controls_visible = true;
     // Map flags from the room's map name, set by _sync_map_environment().
@@ -100,14 +142,26 @@ public:
     QString check_projectile_hit(const QVector3D& pos, int shooter_team) const override;
     void on_projectile_hit_enemy(const QString& target_id, bool is_purple) override;
 
+    void _show_hitmarker(bool is_purple = false);
+    // Milliseconds since the program started, on the frame clock.
+    qint64 now_ms() const;
+
     ArenaWorld& world() const { return *_world; }
     ArenaHud& hud() const { return *_hud; }
     Viewport3D* viewport() const { return _viewport; }
     // The local player's figure under "Entities", once spawned.
-    ArenaCharacter* local_character() const { return _local_character; }
+    ArenaCharacter* local_character() const;
+    ArenaLocalPlayer& local_player() const { return *_local; }
+    ArenaRemotePlayers& remote_players() const { return *_remotes; }
+    ArenaSnowballs& snowballs() const { return *_snowballs; }
+    ArenaControls& controls() const { return *_controls; }
+    // The movement stick, once the layout has one.
+    VirtualJoystick* joystick() const { return _joystick; }
     bool is_in_tree() const { return _in_tree; }
 
 private:
+    friend class ArenaTickHandler;
+
     enum class ConnectionStatus { Unknown, Connecting, Connected, Disconnected, JoinFailed };
 
     // Start-up steps, named after what they do; see _ready() for the order.
@@ -138,6 +192,18 @@ private:
     void _on_room_joined(const QString& room_id, const QString& player_id);
     void _on_room_join_failed(const QString& err_code, const QString& err_msg);
     void _on_game_tick_received(const Json::JsonValue& tick_data);
+    void _show_tick_connection_status();
+    void _update_start_countdown(float seconds);
+    void _trigger_match_end(const QString& winner, int score_a, int score_b);
+    void _reset_match_state();
+    void _handle_match_event(const MatchEvent& event);
+    void _run_watchdog(double delta);
+    void _update_hitmarker(double delta);
+    void _set_hitmarker_colors(bool is_purple);
+    void _follow_camera();
+    void _set_scoreboard_open(bool open);
+    ArenaControls::Surroundings _surroundings() const;
+    void _sync_public_state();
     void _return_to_lobby_after_failure();
 
     // Hooks for the match flow built on top of this screen.
@@ -150,7 +216,12 @@ private:
     Viewport3D* _viewport = nullptr;
     std::unique_ptr<ArenaHud> _hud;
     std::unique_ptr<MapEnvironment> _map;
-    QPointer<ArenaCharacter> _local_character;
+    std::unique_ptr<ArenaRemotePlayers> _remotes;
+    std::unique_ptr<ArenaSnowballs> _snowballs;
+    std::unique_ptr<ArenaLocalPlayer> _local;
+    std::unique_ptr<ArenaControls> _controls;
+    std::unique_ptr<ArenaTickHandler> _ticks;
+    QPointer<VirtualJoystick> _joystick;
     QPointer<Node3D> _snowman;
 
     // Connections to the services (steps 8 and 9), removed when the screen leaves the tree.

@@ -307,7 +307,7 @@ void TestArenaJoin::join_confirmation_takes_a_given_player_id_and_the_map()
     QVERIFY(frames_until([&] { return joined.count() == 1; }));
     QCOMPARE(_arena->local_player_id, expected_id);
     QCOMPARE(_arena->_is_canyon, canyon);
-    QCOMPARE(_arena->get_snowball_drop_start_distance(), canyon ? 24.0f : 12.0f);
+    QCOMPARE(_arena->get_snowball_drop_start_distance(), canyon ? 24.0f : 15.0f);
 }
 
 void TestArenaJoin::each_team_starts_facing_the_other_side_data()

@@ -1,0 +1,62 @@
+#pragma once
+// The own player in the arena: drives LocalPlayerSim from the fixed step and shows its character and health.
+
+#include "arena/components/ArenaCharacter.h"
+#include "arena/sim/DefaultMapShape.h"
+#include "arena/sim/LocalPlayerHost.h"
+#include "arena/sim/LocalPlayerSim.h"
+#include "arena/sim/Reconciler.h"
+#include "arena/sim/TickPlayerState.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class ArenaHud;
+class ArenaSnowballs;
+class ArenaWorld;
+
+// The simulation decides; this class does what its outcomes say: the character's pose, the input
+// messages, footsteps, the predicted ball, the respawn label, the health bar and the death overlay.
+// It is the simulation's LocalPlayerHost, over the arena's physics world and the own character.
+class ArenaLocalPlayer : public LocalPlayerHost {
+public:
+    // Every map plays on the default map's rules until the other maps have their own shapes.
+    ArenaLocalPlayer(ArenaWorld& world, ArenaHud& hud, ArenaSnowballs& snowballs);
+
+    // Makes or refreshes the own character for `sim.local_team`. A new character starts at the
+    // team's start point unless `place` is KeepPosition (the tick has placed the player already).
+    enum class Placement { TeamStart, KeepPosition };
+    void spawn_character(const QString& nickname, bool is_canyon, Placement placement = Placement::TeamStart);
+    // One fixed step with everything the step reads from outside the own player.
+    void physics_step(const LocalPlayerSim::StepInput& input);
+    // The own entry of a tick: team, health, death, acknowledgement and replay. True when the team
+    // changed (the caller tells NetworkManager).
+    bool reconcile(const TickPlayerState& own, const QString& nickname, bool is_canyon);
+    // Puts the character at local_pos and local_yaw (the frame step's follow).
+    void place_character();
+
+    ArenaCharacter* character() const;
+    const MapShape& map() const { return _map; }
+
+    // Looked up by the screen's translations; the key stays when none answer.
+    std::function<QString(const QString& key)> text;
+
+    LocalPlayerSim sim;
+
+    // LocalPlayerHost
+    std::optional<AimRayHit> cast_aim_ray(const QVector3D& from, const QVector3D& to) const override;
+    std::optional<QVector3D> place_and_find_muzzle(const QVector3D& feet, float yaw_degrees) override;
+
+private:
+    void show_health() const;
+    void show_respawn_timer() const;
+    void set_death_overlay(bool shown) const;
+
+    ArenaWorld& _world;
+    ArenaHud& _hud;
+    ArenaSnowballs& _snowballs;
+    DefaultMapShape _map;
+    QPointer<ArenaCharacter> _character;
+};

@@ -1,0 +1,122 @@
+#include "arena/ArenaRemotePlayers.h"
+
+#include "arena/components/ComponentFactory.h"
+#include "engine/SceneTree.h"
+#include "engine/json/Json.h"
+#include "engine/os/Log.h"
+
+#include <QtMath>
+
+namespace {
+
+// Out of the scene at once (so nothing finds it any more), deleted at the end of the frame.
+void free_node(Node3D* node)
+{
+    if (!node) {
+        return;
+    }
+    if (Node3D* parent = node->parent_node()) {
+        parent->remove_child(node);
+    }
+    node->set_visible(false);
+    if (SceneTree* tree = SceneTree::get()) {
+        tree->queue_free(node);
+    } else {
+        node->deleteLater();
+    }
+}
+
+}  // namespace
+
+ArenaRemotePlayers::ArenaRemotePlayers(Node3D* entities) : _entities(entities) {}
+
+ArenaCharacter* ArenaRemotePlayers::character(const QString& id) const
+{
+    ArenaCharacter* found = _characters.value(id);
+    return found && found->parent_node() ? found : nullptr;
+}
+
+void ArenaRemotePlayers::apply_tick(const std::vector<TickPlayerState>& players, const QString& local_player_id)
+{
+    const RemotePlayerSet::Changes changes = _set.apply_tick(
+        players, local_player_id, [this](const QString& id) { return character(id) != nullptr; });
+    for (const QString& id : changes.removed) {
+        free_character(id);
+    }
+    for (const QString& id : changes.spawned) {
+        if (const RemotePlayer* player = _set.find(id)) {
+            spawn(*player);
+        }
+    }
+    for (const RemotePlayerSet::CosmeticsChange& change : changes.cosmetics) {
+        const RemotePlayer* player = _set.find(change.id);
+        if (!player) {
+            continue;
+        }
+        Log::print(QStringLiteral("[ArenaGame] Attaching %1 cosmetics to remote entity %2 (%3, bot=%4)")
+                       .arg(change.count)
+                       .arg(player->id, player->name, player->bot ? QStringLiteral("true") : QStringLiteral("false")));
+        // The worn items themselves are put on by the cosmetics attacher once it exists.
+    }
+    for (const RemotePlayer& player : _set.players()) {
+        if (ArenaCharacter* figure = character(player.id)) {
+            figure->update_state(float(player.hp), float(player.max_hp), player.moving, false);
+        }
+    }
+}
+
+void ArenaRemotePlayers::spawn(const RemotePlayer& player)
+{
+    free_character(player.id);
+    if (!_entities) {
+        return;
+    }
+    const bool seal = player.team != ArenaCharacter::TEAM_PENGUINS;
+    Node3D* node = ComponentFactory::create(QString::fromLatin1(seal ? ComponentFactory::SEAL_CHARACTER
+                                                                     : ComponentFactory::PENGUIN_CHARACTER));
+    auto* figure = qobject_cast<ArenaCharacter*>(node);
+    if (!figure) {
+        delete node;
+        return;
+    }
+    _entities->add_child(figure);
+    figure->setup(player.name, player.team, player.bot);
+    _characters.insert(player.id, figure);
+    place(player);
+}
+
+void ArenaRemotePlayers::free_character(const QString& id)
+{
+    free_node(_characters.take(id));
+}
+
+void ArenaRemotePlayers::place(const RemotePlayer& player) const
+{
+    if (ArenaCharacter* figure = character(player.id)) {
+        figure->set_position(player.position);
+        figure->set_rotation_degrees({0.0f, qRadiansToDegrees(player.yaw), 0.0f});
+    }
+}
+
+void ArenaRemotePlayers::interpolate(float frame_dt)
+{
+    _set.interpolate(frame_dt);
+    for (const RemotePlayer& player : _set.players()) {
+        place(player);
+    }
+}
+
+void ArenaRemotePlayers::clear()
+{
+    const QList<QString> ids = _characters.keys();
+    for (const QString& id : ids) {
+        free_character(id);
+    }
+    _set.clear();
+}
+
+QString ArenaRemotePlayers::check_projectile_hit(const QVector3D& pos, int shooter_team) const
+{
+    const QString id = _set.check_projectile_hit(pos, shooter_team);
+    return character(id) ? id : QString();
+}

@@ -1,0 +1,370 @@
+// A match in the arena as the player sees it: a real NetworkManager and arena screen on a
+// hand-stepped frame clock, playing against the peer server's own match on 127.0.0.1.
+
+#include "arena/ArenaGame.h"
+#include "arena/ArenaHud.h"
+#include "arena/ArenaLocalPlayer.h"
+#include "arena/ArenaRemotePlayers.h"
+#include "arena/ArenaSnowballs.h"
+#include "arena/ArenaWorld.h"
+#include "engine/Input.h"
+#include "engine/SceneTree.h"
+#include "engine/os/Log.h"
+#include "engine/os/OsServices.h"
+#include "engine/storage/CredentialStore.h"
+#include "engine/storage/MemoryCredentialStore.h"
+#include "network/NetworkManager.h"
+#include "peer/PeerGame.h"
+#include "peer/PeerServer.h"
+#include "support/TempUserData.h"
+#include "ui/LocaleManager.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QNetworkProxy>
+#include <QTest>
+#include <QWebSocket>
+#include <QtMath>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+// The server moves on every third frame, so ticks come at 20 a second as in play.
+constexpr int FRAMES_PER_SERVER_STEP = 3;
+constexpr int MAX_FRAMES = 1200;
+const QString PLAYER_ID = QStringLiteral("p_test");
+const QString ROOM_ID = QStringLiteral("room_frostbite_1");
+
+void quiet_log(const QString&, bool) {}
+
+QByteArray message(const nlohmann::ordered_json& json)
+{
+    return QByteArray::fromStdString(json.dump());
+}
+
+}  // namespace
+
+class TestArenaMatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void the_countdown_holds_the_play_and_the_clock_runs_after_it();
+    void walking_moves_the_server_player_and_the_prediction_stays_close();
+    void a_snowball_that_hits_a_bot_is_reported_and_costs_it_health();
+    void the_player_dies_and_respawns_where_the_server_says();
+    void a_silent_server_gets_a_new_connection_every_2_8_seconds();
+
+private:
+    void start(const PeerGameOptions& options);
+    // One client frame with the sockets pumped; the server's clock moves every third frame.
+    void frame();
+    bool play_until(const std::function<bool()>& done, int max_frames = MAX_FRAMES);
+    const PeerPlayer* server_player(const QString& id) const;
+    ArenaLocalPlayer& own() const { return _arena->local_player(); }
+    int hits_sent() const { return sent("hit"); }
+    int inputs_sent() const { return sent("input"); }
+    int sent(const char* action) const;
+
+    std::unique_ptr<TempUserData> _user_data;
+    std::unique_ptr<SceneTree> _tree;
+    std::unique_ptr<PeerServer> _server;
+    std::unique_ptr<NetworkManager> _nm;
+    std::unique_ptr<LocaleManager> _locale;
+    QPointer<ArenaGame> _arena;
+    PeerGame* _game = nullptr;
+    int _frames = 0;
+};
+
+void TestArenaMatch::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    Log::set_sink(quiet_log);
+}
+
+void TestArenaMatch::init()
+{
+    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
+    _user_data = std::make_unique<TempUserData>();
+    QVERIFY(_user_data->is_valid());
+    OsServices::set_device_locale_for_tests(QStringLiteral("en_US"));
+    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
+    _server = std::make_unique<PeerServer>();
+    QVERIFY(_server->listen());
+    _nm = std::make_unique<NetworkManager>();
+    _nm->server_host = QStringLiteral("127.0.0.1");
+    _nm->server_ws_port = _server->port();
+    _nm->server_http_port = _server->port();
+    _nm->player_id = PLAYER_ID;
+    _nm->nickname = QStringLiteral("Frosty");
+    LocaleManager::Settings settings;
+    settings.country_lookup_base_url.clear();
+    _locale = std::make_unique<LocaleManager>(settings);
+    _tree->register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
+    _frames = 0;
+}
+
+void TestArenaMatch::cleanup()
+{
+    Input::release_action(QStringLiteral("move_forward"));
+    Input::release_action(QStringLiteral("fire"));
+    _tree.reset();
+    _locale.reset();
+    _nm.reset();
+    _server.reset();
+    _game = nullptr;
+    _user_data.reset();
+    OsServices::set_device_locale_for_tests(std::nullopt);
+    CredentialStore::set_instance_for_tests(nullptr);
+}
+
+void TestArenaMatch::start(const PeerGameOptions& options)
+{
+    _game = &_server->enable_game(options);
+    QVERIFY(_tree->change_scene_to_file(QString::fromLatin1(ArenaGame::SCENE_PATH)));
+    _tree->advance(FRAME);
+    _arena = qobject_cast<ArenaGame*>(_tree->current_scene());
+    QVERIFY(_arena);
+    QVERIFY(play_until([this] { return server_player(PLAYER_ID) && _arena->_latest_players_cache.size() > 0; }));
+}
+
+void TestArenaMatch::frame()
+{
+    QCoreApplication::processEvents();
+    _tree->advance(FRAME);
+    if (++_frames % FRAMES_PER_SERVER_STEP == 0 && _game) {
+        _game->advance(FRAMES_PER_SERVER_STEP * FRAME);
+    }
+    QCoreApplication::processEvents();
+}
+
+bool TestArenaMatch::play_until(const std::function<bool()>& done, int max_frames)
+{
+    for (int i = 0; i < max_frames; ++i) {
+        if (done()) {
+            return true;
+        }
+        frame();
+    }
+    return done();
+}
+
+const PeerPlayer* TestArenaMatch::server_player(const QString& id) const
+{
+    const PeerRoom* room = _game ? _game->room(ROOM_ID) : nullptr;
+    return room ? room->match().find(id) : nullptr;
+}
+
+// What the client (the first connection) sent of this action.
+int TestArenaMatch::sent(const char* action) const
+{
+    const int client = _server->client_ids().value(0, -1);
+    int count = 0;
+    for (const PeerFrame& frame : _server->received_frames()) {
+        count += frame.connection_id == client && Json::get_text(frame.json, "action") == QLatin1String(action);
+    }
+    return count;
+}
+
+void TestArenaMatch::the_countdown_holds_the_play_and_the_clock_runs_after_it()
+{
+    PeerGameOptions options;
+    options.fill_with_bots = false;
+    options.start_countdown_seconds = 1.0;
+    start(options);
+    QLabel* clock = _arena->hud().nodes().match_timer;
+    QVERIFY(clock);
+
+    QVERIFY(_arena->_start_countdown > 0.0f);
+    QCOMPARE(clock->text(), QStringLiteral("05:00"));
+    // Held keys do nothing while the countdown runs.
+    Input::press_action(QStringLiteral("move_forward"));
+    const QVector3D before = own().sim.local_pos;
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    QVERIFY(_arena->_start_countdown > 0.0f);
+    QCOMPARE(own().sim.local_pos, before);
+    Input::release_action(QStringLiteral("move_forward"));
+
+    QVERIFY(play_until([this] { return _arena->_start_countdown <= 0.0f; }));
+    QVERIFY(play_until([clock] { return clock->text() == QLatin1String("04:58"); }, 200));
+    QVERIFY(!_arena->_is_match_ended);
+}
+
+void TestArenaMatch::walking_moves_the_server_player_and_the_prediction_stays_close()
+{
+    PeerGameOptions options;
+    options.fill_with_bots = false;
+    options.start_countdown_seconds = 0.2;
+    start(options);
+    QVERIFY(play_until([this] { return _arena->_start_countdown <= 0.0f; }));
+    const QVector3D start_pos = server_player(PLAYER_ID)->body.position;
+
+    // Penguins look along +z: walking forward for a second carries about 7 m.
+    Input::press_action(QStringLiteral("move_forward"));
+    float worst_error = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        const QVector3D server = server_player(PLAYER_ID)->body.position;
+        const QVector3D client = own().sim.local_pos;
+        worst_error = std::max(worst_error, QVector2D(server.x() - client.x(), server.z() - client.z()).length());
+    }
+    Input::release_action(QStringLiteral("move_forward"));
+    for (int i = 0; i < 45; ++i) {
+        frame();
+    }
+
+    const QVector3D server = server_player(PLAYER_ID)->body.position;
+    const QVector3D client = own().sim.local_pos;
+    QVERIFY2(server.z() - start_pos.z() > 4.0f, qPrintable(QString::number(server.z() - start_pos.z())));
+    // The server lags by the messages in flight, never by more than the blend distance.
+    QVERIFY2(worst_error < 1.2f, qPrintable(QString::number(worst_error)));
+    QVERIFY2((server - client).length() < 0.05f, qPrintable(QString::number((server - client).length())));
+    // Ticks acknowledge the records: only the steps since the last tick wait.
+    QVERIFY(own().sim._unacknowledged_inputs.size() < 10);
+    // The camera and the own figure follow the player.
+    QCOMPARE(_arena->local_character()->position(), client);
+    QVERIFY(qAbs(_arena->world().camera_rig()->position().z() - client.z()) < 0.01f);
+}
+
+void TestArenaMatch::a_snowball_that_hits_a_bot_is_reported_and_costs_it_health()
+{
+    PeerGameOptions options;
+    options.start_countdown_seconds = 0.2;
+    options.team_size = 1;
+    start(options);
+    QVERIFY(play_until([this] { return _arena->_start_countdown <= 0.0f && !_arena->remote_players().set().players().empty(); }));
+    const RemotePlayer bot = _arena->remote_players().set().players().front();
+    QVERIFY(bot.bot);
+    QVERIFY(bot.team != own().sim.local_team);
+
+    // Walk toward the bot, then look at it and throw until a ball of ours hits it.
+    const auto face_bot = [this, &bot] {
+        const RemotePlayer* now = _arena->remote_players().set().find(bot.id);
+        const QVector3D to = now->position - own().sim.local_pos;
+        _arena->controls().camera_yaw = qRadiansToDegrees(std::atan2(to.x(), to.z()));
+        _arena->controls().camera_pitch = 6.0f;
+        return to;
+    };
+    Input::press_action(QStringLiteral("move_forward"));
+    QVERIFY(play_until([&] { return QVector2D(face_bot().x(), face_bot().z()).length() < 7.0f; }, 240));
+    Input::release_action(QStringLiteral("move_forward"));
+    Input::press_action(QStringLiteral("fire"));
+    const bool hit = play_until([&] {
+        face_bot();
+        return hits_sent() > 0;
+    }, 300);
+    Input::release_action(QStringLiteral("fire"));
+    QVERIFY(hit);
+    // The thrower sees the hit marker at once.
+    QVERIFY(_arena->_hitmarker_timer > 0.0);
+    QVERIFY(!_arena->hud().nodes().hitmarker->isHidden());
+
+    QVERIFY(play_until([&] {
+        const RemotePlayer* seen = _arena->remote_players().set().find(bot.id);
+        return seen && seen->hp < seen->max_hp;
+    }, 60));
+    QVERIFY(server_player(bot.id)->hp < PeerPlayer::FULL_HP);
+
+    // The bot is drawn as a seal where the server has it.
+    ArenaCharacter* figure = _arena->remote_players().character(bot.id);
+    QVERIFY(figure && figure->inherits("SealCharacter"));
+    QCOMPARE(figure->parent_node(), _arena->world().entities());
+    const QVector3D server_bot = server_player(bot.id)->body.position;
+    QVERIFY2((figure->position() - server_bot).length() < 1.0f,
+             qPrintable(QString::number((figure->position() - server_bot).length())));
+}
+
+void TestArenaMatch::the_player_dies_and_respawns_where_the_server_says()
+{
+    PeerGameOptions options;
+    options.fill_with_bots = false;
+    options.start_countdown_seconds = 0.2;
+    options.hit_damage = 100;
+    options.respawn_seconds = 1.0;
+    start(options);
+    QVERIFY(play_until([this] { return _arena->_start_countdown <= 0.0f; }));
+
+    // A second player on the other team throws and reports a hit on us.
+    QWebSocket enemy;
+    enemy.open(QUrl(_server->ws_url()));
+    QVERIFY(play_until([&] { return enemy.state() == QAbstractSocket::ConnectedState; }, 300));
+    enemy.sendTextMessage(QString::fromUtf8(message({{"action", "join"}, {"roomId", ROOM_ID.toStdString()},
+                                                     {"team", 2}, {"playerId", "p_enemy"}, {"nickname", "Icy"}})));
+    QVERIFY(play_until([this] { return server_player(QStringLiteral("p_enemy")) != nullptr; }, 300));
+    enemy.sendTextMessage(QString::fromUtf8(message({{"action", "input"}, {"seq", 1}, {"fire", true}, {"ts", 1000}})));
+    for (int i = 0; i < 6; ++i) {
+        frame();
+    }
+    enemy.sendTextMessage(QString::fromUtf8(message({{"action", "hit"}, {"targetId", PLAYER_ID.toStdString()},
+                                                     {"damage", 28}, {"isPurple", false}})));
+
+    QWidget* overlay = _arena->hud().nodes().death_overlay;
+    QVERIFY(overlay);
+    QVERIFY(play_until([this] { return own().sim._is_local_dead; }, 120));
+    QCOMPARE(own().sim.local_hp, 0);
+    QVERIFY(!overlay->isHidden());
+    QVERIFY(own().sim._unacknowledged_inputs.empty());
+    QVERIFY(_arena->hud().nodes().respawn_timer_label->text().startsWith(QStringLiteral("Respawning in: ")));
+    // A dead player still tells the server it is there, once per step.
+    const int inputs_before = inputs_sent();
+    for (int i = 0; i < 20; ++i) {
+        frame();
+    }
+    QVERIFY(own().sim._is_local_dead);
+    QVERIFY2(inputs_sent() - inputs_before >= 15, qPrintable(QString::number(inputs_sent() - inputs_before)));
+
+    QVERIFY(play_until([this] { return !own().sim._is_local_dead; }, 200));
+    QVERIFY(overlay->isHidden());
+    QCOMPARE(own().sim.local_hp, 100);
+    const QVector3D server = server_player(PLAYER_ID)->body.position;
+    QVERIFY((QVector2D(server.x(), server.z()) - QVector2D(own().sim.local_pos.x(), own().sim.local_pos.z())).length() < 0.5f);
+    enemy.close();
+}
+
+void TestArenaMatch::a_silent_server_gets_a_new_connection_every_2_8_seconds()
+{
+    // No game on the server: the join is heard, but no tick ever comes.
+    QVERIFY(_tree->change_scene_to_file(QString::fromLatin1(ArenaGame::SCENE_PATH)));
+    _tree->advance(FRAME);
+    _arena = qobject_cast<ArenaGame*>(_tree->current_scene());
+    QVERIFY(_arena);
+
+    QList<int> opened_at;
+    int connections = 0;
+    for (int i = 0; i < 6 * 60 && opened_at.size() < 3; ++i) {
+        frame();
+        for (int id : _server->client_ids()) {
+            if (id > connections) {
+                connections = id;
+                opened_at << _frames;
+            }
+        }
+    }
+    QCOMPARE(opened_at.size(), 3);
+    // 2.8 s of frames between two openings, give or take the frames the handshake takes.
+    for (int n = 1; n < opened_at.size(); ++n) {
+        const int gap = opened_at.at(n) - opened_at.at(n - 1);
+        QVERIFY2(gap >= 160 && gap <= 180, qPrintable(QString::number(gap)));
+    }
+    // Each new connection enters the room again.
+    const QList<int> ids = _server->client_ids();
+    QVERIFY(play_until([&] {
+        for (const PeerFrame& sent : _server->received_frames()) {
+            if (sent.connection_id == ids.last() && Json::get_text(sent.json, "action") == QLatin1String("join")) {
+                return true;
+            }
+        }
+        return false;
+    }, 60));
+}
+
+QTEST_MAIN(TestArenaMatch)
+#include "tst_arena_match.moc"
