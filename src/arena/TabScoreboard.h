@@ -1,0 +1,109 @@
+#pragma once
+// The arena's score board window: every player's row sorted by kills, split by team; TAB holds it open in play.
+
+#include "arena/sim/TickPlayerState.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QWidget;
+
+// Works on the layout's "HUD/TabScoreboardOverlay" and builds the pieces a layout lacks (the
+// score and clock line, the post-match header with the result banner, the post-match footer with
+// its status line) inside the window's card, so every layout gets the same window. Each node is
+// looked up at its card path and else at the older panel path; a node that neither has is
+// skipped. Three looks: closed; open during play (footer hint, no post-match parts); open in
+// post-match mode (result header, status footer with the leave button, no footer hint).
+//
+// Names come from the server, so every text here is plain text, never markup.
+class TabScoreboard {
+public:
+    // What the board reads of the screen when it refreshes.
+    struct Snapshot {
+        std::vector<TickPlayerState> players;
+        int score_a = 0;
+        int score_b = 0;
+        double time_rem = 0.0;
+    };
+
+    struct Inputs {
+        std::function<QString(const QString& key)> text;
+        std::function<QString()> local_player_id;
+        std::function<bool()> is_match_ended;
+        std::function<Snapshot()> snapshot;
+    };
+
+    static constexpr int NAME_FONT_PX = 13;
+    static constexpr int STATUS_FONT_PX = 12;
+    static constexpr int NUMBER_FONT_PX = 13;
+    static constexpr int STATUS_MIN_WIDTH = 85;
+    static constexpr int NUMBER_MIN_WIDTH = 40;
+    static const QColor OWN_NAME_COLOR;
+    static const QColor BOT_NAME_COLOR;
+    static const QColor NAME_COLOR;
+    static const QColor ALIVE_COLOR;
+    static const QColor DEAD_COLOR;
+    static const QColor KILLS_COLOR;
+    static const QColor DEATHS_COLOR;
+
+    // overlay may be nullptr: then the board does nothing.
+    TabScoreboard(QWidget* overlay, Inputs inputs);
+
+    // TAB pressed and released; neither does anything during the end phase.
+    void show_tab_scoreboard();
+    void hide_tab_scoreboard();
+    // Rebuilds every row from the snapshot; nothing unless the window is open and has both lists.
+    void update_tab_scoreboard();
+    // One row of four cells (name, status, kills, deaths) for one player; the caller owns it.
+    QWidget* create_scoreboard_row(const TickPlayerState& player) const;
+
+    // The end phase's looks.
+    void enter_post_match();
+    void leave_post_match();
+    void keep_open();
+    void set_winner_banner(const QString& text, const QColor& color);
+    void set_post_match_status(const QString& text, const QColor& color);
+
+    bool is_open() const;
+    // "⏱️ MM:SS" of the whole seconds left; a negative clock shows 00:00.
+    static QString time_info_text(double time_rem);
+
+    QWidget* overlay() const { return _overlay; }
+    QWidget* penguins_list() const { return _penguins_list; }
+    QWidget* seals_list() const { return _seals_list; }
+    QLabel* score_info() const { return _score_info; }
+    QLabel* time_info() const { return _time_info; }
+    QWidget* post_match_header() const { return _post_header; }
+    QLabel* winner_banner() const { return _winner_banner; }
+    QWidget* post_match_footer() const { return _post_footer; }
+    QLabel* post_match_status_label() const { return _post_status; }
+    QWidget* footer_hint() const { return _footer_hint; }
+
+private:
+    void find_nodes();
+    void build_missing_nodes();
+    QString text(const QString& key) const;
+    static void set_shown(QWidget* widget, bool shown);
+    static void clear_rows(QWidget* list);
+
+    QPointer<QWidget> _overlay;
+    Inputs _inputs;
+    QPointer<QWidget> _card;
+    QPointer<QWidget> _title;
+    QPointer<QLabel> _score_info;
+    QPointer<QLabel> _time_info;
+    QPointer<QWidget> _post_header;
+    QPointer<QLabel> _winner_banner;
+    QPointer<QWidget> _post_subtitle;
+    QPointer<QWidget> _penguins_list;
+    QPointer<QWidget> _seals_list;
+    QPointer<QWidget> _footer_hint;
+    QPointer<QWidget> _post_footer;
+    QPointer<QLabel> _post_status;
+    QPointer<QWidget> _post_leave_button;
+};

@@ -1,0 +1,153 @@
+// The arena's event feed on a stepped clock: which events make lines, hit feedback, lines that go
+// after 4 s, and the team-balance banner's fade.
+
+#include "arena/ArenaEventFeed.h"
+#include "engine/SceneTree.h"
+#include "engine/TransformEffect.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+MatchEvent match_event(const QString& type, const QString& msg, const QString& source = {}, const QString& target = {})
+{
+    MatchEvent ev;
+    ev.type = type;
+    ev.msg = msg;
+    ev.source = source;
+    ev.target = target;
+    return ev;
+}
+
+struct Fixture {
+    SceneTree tree{SceneTree::ClockMode::Manual};
+    QWidget hud;
+    QWidget* box = nullptr;
+    QStringList feedback;
+    bool own_figure_flashes = true;
+    std::unique_ptr<ArenaEventFeed> feed;
+
+    Fixture()
+    {
+        hud.resize(800, 600);
+        box = new QWidget(&hud);
+        new QVBoxLayout(box);
+        ArenaEventFeed::Hooks hooks;
+        hooks.local_player_id = [] { return QStringLiteral("me"); };
+        hooks.show_hitmarker = [this] { feedback << "marker"; };
+        hooks.flash_local_player = [this] {
+            if (own_figure_flashes) {
+                feedback << "flash me";
+            }
+            return own_figure_flashes;
+        };
+        hooks.flash_remote_player = [this](const QString& id) { feedback << "flash " + id; };
+        feed = std::make_unique<ArenaEventFeed>(&hud, box, hooks);
+    }
+
+    QStringList lines() const
+    {
+        QStringList out;
+        for (QLabel* line : box->findChildren<QLabel*>(QStringLiteral("EventLine"))) {
+            out << line->text();
+        }
+        return out;
+    }
+    QList<QWidget*> banners() const { return hud.findChildren<QWidget*>(QStringLiteral("TeamBalanceBanner")); }
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(MatchEvent)
+
+class TestEventFeed : public QObject {
+    Q_OBJECT
+
+private slots:
+    void each_event_makes_its_effects_data()
+    {
+        QTest::addColumn<MatchEvent>("ev");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("banners");
+        QTest::addColumn<QStringList>("feedback");
+        QTest::newRow("a kill makes one line")
+            << match_event("kill", "Ann tagged out Bob") << QStringList{"⚡ Ann tagged out Bob"} << 0 << QStringList{};
+        QTest::newRow("an own hit shows the marker and no line")
+            << match_event("hit", "hit", "me", "b7") << QStringList{} << 0 << QStringList{"marker", "flash b7"};
+        QTest::newRow("a hit on the own player flashes the own figure")
+            << match_event("hit", "", "b7", "me") << QStringList{} << 0 << QStringList{"flash me"};
+        QTest::newRow("a hit between others flashes the target only")
+            << match_event("hit", "", "b7", "b8") << QStringList{} << 0 << QStringList{"flash b8"};
+        QTest::newRow("a team balance shows a line and a banner")
+            << match_event("team_balance", "Teams balanced") << QStringList{"⚡ Teams balanced"} << 1 << QStringList{};
+        QTest::newRow("an event without a text shows nothing")
+            << match_event("join", "") << QStringList{} << 0 << QStringList{};
+        QTest::newRow("a server text is never markup")
+            << match_event("join", "<b>X</b> joined Seals!") << QStringList{"⚡ <b>X</b> joined Seals!"} << 0 << QStringList{};
+    }
+    void each_event_makes_its_effects()
+    {
+        QFETCH(MatchEvent, ev);
+        QFETCH(QStringList, lines);
+        QFETCH(int, banners);
+        QFETCH(QStringList, feedback);
+        Fixture f;
+        f.feed->add_event_notification(ev);
+        QCOMPARE(f.lines(), lines);
+        QCOMPARE(f.banners().size(), banners);
+        QCOMPARE(f.feedback, feedback);
+        for (QLabel* line : f.box->findChildren<QLabel*>()) {
+            QCOMPARE(line->textFormat(), Qt::PlainText);
+        }
+    }
+
+    void lines_go_four_seconds_after_their_tick()
+    {
+        Fixture f;
+        f.feed->add_event_notification(match_event("join", "A joined Penguins!"));
+        f.feed->add_event_notification(match_event("join", "A joined Penguins!"));
+        f.feed->add_event_notification(match_event("leave", "B left the match."));
+        QCOMPARE(f.lines().size(), 3);  // equal events are not merged
+        f.tree.advance_seconds(2.0);
+        f.feed->add_event_notification(match_event("kill", "C tagged out D"));
+        delete f.box->findChildren<QLabel*>(QStringLiteral("EventLine")).first();  // a line gone early
+        f.tree.advance_seconds(1.9);
+        QCOMPARE(f.lines().size(), 3);
+        f.tree.advance_seconds(0.2);
+        QCOMPARE(f.lines(), QStringList{"⚡ C tagged out D"});
+        f.tree.advance_seconds(2.0);
+        QVERIFY(f.lines().isEmpty());
+    }
+
+    void the_banner_fades_in_holds_and_goes()
+    {
+        Fixture f;
+        f.feed->show_team_balance_banner(QStringLiteral("Teams balanced"));
+        QCOMPARE(f.banners().size(), 1);
+        QWidget* banner = f.banners().first();
+        QCOMPARE(banner->findChild<QLabel*>()->text(), QStringLiteral("⚖\uFE0F Teams balanced"));
+        QCOMPARE(banner->y(), ArenaEventFeed::BANNER_TOP);
+        QCOMPARE(banner->x() + banner->width() / 2, f.hud.width() / 2);
+        f.tree.advance_seconds(1.0);
+        QCOMPARE(TransformEffect::of(banner)->opacity(), 1.0);
+        f.tree.advance_seconds(4.1);
+        QCOMPARE(f.banners().size(), 1);
+        f.tree.advance_seconds(0.3);
+        QVERIFY(f.banners().isEmpty());
+    }
+
+    void without_a_hud_there_is_no_banner()
+    {
+        SceneTree tree(SceneTree::ClockMode::Manual);
+        ArenaEventFeed feed(nullptr, nullptr, {});
+        feed.add_event_notification(match_event("team_balance", "Teams balanced"));
+        tree.advance_seconds(6.0);
+    }
+};
+
+QTEST_MAIN(TestEventFeed)
+#include "tst_event_feed.moc"

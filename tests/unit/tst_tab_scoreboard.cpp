@@ -1,0 +1,197 @@
+// The TAB score board on the arena's own layout: rows sorted by kills and split by team, the row
+// texts, the clock, the parts built into the window, and its looks in play and after a match.
+
+#include "arena/TabScoreboard.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/layout/NodePath.h"
+#include "ui/TextTable.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLayout>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QString english(const QString& key)
+{
+    return TextTable::lookup(TextTable::translations(), QStringLiteral("en"), key);
+}
+
+TickPlayerState player(const QString& id, const QString& name, int team, int kills, int hp = 100, bool bot = false)
+{
+    TickPlayerState p;
+    p.id = id;
+    p.name = name;
+    p.team = team;
+    p.kills = kills;
+    p.hp = hp;
+    p.bot = bot;
+    p.deaths = 2;
+    return p;
+}
+
+struct Fixture {
+    std::unique_ptr<QWidget> root{LayoutLoader::load(QStringLiteral("scenes/ArenaGame"))};
+    TabScoreboard::Snapshot snapshot;
+    bool match_ended = false;
+    std::unique_ptr<TabScoreboard> board;
+
+    Fixture()
+    {
+        TabScoreboard::Inputs inputs;
+        inputs.text = english;
+        inputs.local_player_id = [] { return QStringLiteral("me"); };
+        inputs.is_match_ended = [this] { return match_ended; };
+        inputs.snapshot = [this] { return snapshot; };
+        board = std::make_unique<TabScoreboard>(NodePath::find<QWidget>(root.get(), "HUD/TabScoreboardOverlay"),
+                                                std::move(inputs));
+    }
+
+    // Rows in layout order (the order the player sees).
+    static QStringList ordered_rows(QWidget* list)
+    {
+        QStringList out;
+        QLayout* layout = list->layout();
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget* row = layout->itemAt(i)->widget();
+            if (!row) {
+                continue;
+            }
+            const auto cell = [row](const char* name) { return row->findChild<QLabel*>(name)->text(); };
+            out << cell("Name") + '|' + cell("Status") + '|' + cell("Kills");
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::vector<TickPlayerState>)
+
+class TestTabScoreboard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(!qEnvironmentVariableIsEmpty("KELVORA_SOURCE_DIR"), "CTest sets KELVORA_SOURCE_DIR"); }
+
+    void the_window_gets_every_part_it_needs()
+    {
+        Fixture f;
+        QVERIFY(f.board->overlay());
+        QVERIFY(f.board->penguins_list());
+        QVERIFY(f.board->seals_list());
+        QVERIFY(f.board->score_info());
+        QVERIFY(f.board->time_info());
+        QVERIFY(f.board->winner_banner());
+        QVERIFY(f.board->post_match_status_label());
+        // The leave button is part of the post-match footer, so it shows and hides with it.
+        auto* leave = f.board->post_match_footer()->findChild<QAbstractButton*>(QStringLiteral("PostLeaveButton"));
+        QVERIFY(leave);
+        QVERIFY(f.board->post_match_header()->isHidden());
+        QVERIFY(f.board->post_match_footer()->isHidden());
+    }
+
+    void rows_are_sorted_by_kills_and_split_by_team_data()
+    {
+        QTest::addColumn<std::vector<TickPlayerState>>("players");
+        QTest::addColumn<QStringList>("penguins");
+        QTest::addColumn<QStringList>("seals");
+        QTest::newRow("most kills first in each team")
+            << std::vector<TickPlayerState>{player("a", "Ann", 1, 1), player("b", "Bob", 2, 0),
+                                            player("c", "Cem", 1, 7), player("d", "Dua", 2, 4)}
+            << QStringList{"Cem|🟢 100 HP|7", "Ann|🟢 100 HP|1"} << QStringList{"Dua|🟢 100 HP|4", "Bob|🟢 100 HP|0"};
+        QTest::newRow("any team but 1 goes to the seals")
+            << std::vector<TickPlayerState>{player("a", "Ann", 3, 2), player("b", "Bob", 0, 5)} << QStringList{}
+            << QStringList{"Bob|🟢 100 HP|5", "Ann|🟢 100 HP|2"};
+        QTest::newRow("own row starred with the suffix, a bot tagged")
+            << std::vector<TickPlayerState>{player("me", "Ece", 1, 3), player("x", "Robo", 1, 1, 40, true)}
+            << QStringList{"⭐ Ece (YOU)|🟢 100 HP|3", "Robo [BOT]|🟢 40 HP|1"} << QStringList{};
+        QTest::newRow("no health is dead")
+            << std::vector<TickPlayerState>{player("a", "Ann", 2, 0, 0), player("b", "Bob", 2, 1, -5)} << QStringList{}
+            << QStringList{"Bob|DEAD|1", "Ann|DEAD|0"};
+        QTest::newRow("a name is text, never markup")
+            << std::vector<TickPlayerState>{player("a", "<b>Ann</b>", 1, 0)} << QStringList{"<b>Ann</b>|🟢 100 HP|0"}
+            << QStringList{};
+    }
+    void rows_are_sorted_by_kills_and_split_by_team()
+    {
+        QFETCH(std::vector<TickPlayerState>, players);
+        QFETCH(QStringList, penguins);
+        QFETCH(QStringList, seals);
+        Fixture f;
+        f.snapshot.players = players;
+        f.board->show_tab_scoreboard();
+        QCOMPARE(Fixture::ordered_rows(f.board->penguins_list()), penguins);
+        QCOMPARE(Fixture::ordered_rows(f.board->seals_list()), seals);
+        // A second refresh replaces the rows instead of adding to them.
+        f.board->update_tab_scoreboard();
+        QCOMPARE(Fixture::ordered_rows(f.board->penguins_list()), penguins);
+        QCOMPARE(Fixture::ordered_rows(f.board->seals_list()), seals);
+        for (QWidget* row : f.board->penguins_list()->findChildren<QWidget*>(QStringLiteral("Row"))) {
+            QVERIFY(row->testAttribute(Qt::WA_TransparentForMouseEvents));
+            QCOMPARE(row->findChild<QLabel*>("Name")->textFormat(), Qt::PlainText);
+        }
+    }
+
+    void the_header_shows_scores_and_clock_data()
+    {
+        QTest::addColumn<double>("time_rem");
+        QTest::addColumn<QString>("clock");
+        QTest::newRow("whole match") << 300.0 << "⏱\uFE0F 05:00";
+        QTest::newRow("a part second is cut") << 59.9 << "⏱\uFE0F 00:59";
+        QTest::newRow("negative shows zero") << -3.5 << "⏱\uFE0F 00:00";
+    }
+    void the_header_shows_scores_and_clock()
+    {
+        QFETCH(double, time_rem);
+        QFETCH(QString, clock);
+        Fixture f;
+        f.snapshot.score_a = 4;
+        f.snapshot.score_b = 11;
+        f.snapshot.time_rem = time_rem;
+        f.board->show_tab_scoreboard();
+        QCOMPARE(f.board->score_info()->text(), QStringLiteral("PENGUINS: 4  |  SEALS: 11"));
+        QCOMPARE(f.board->time_info()->text(), clock);
+    }
+
+    void a_closed_window_is_not_rebuilt()
+    {
+        Fixture f;
+        f.snapshot.players = {player("a", "Ann", 1, 0)};
+        f.board->update_tab_scoreboard();
+        QVERIFY(!f.board->is_open());
+        QVERIFY(Fixture::ordered_rows(f.board->penguins_list()).isEmpty());
+    }
+
+    void tab_opens_and_closes_only_during_play()
+    {
+        Fixture f;
+        f.board->show_tab_scoreboard();
+        QVERIFY(f.board->is_open());
+        QVERIFY(!f.board->footer_hint()->isHidden());
+        f.board->hide_tab_scoreboard();
+        QVERIFY(!f.board->is_open());
+
+        f.match_ended = true;
+        f.board->enter_post_match();
+        f.board->hide_tab_scoreboard();
+        QVERIFY(f.board->is_open());
+        QVERIFY(f.board->footer_hint()->isHidden());
+        QVERIFY(!f.board->post_match_header()->isHidden());
+        QVERIFY(!f.board->post_match_footer()->isHidden());
+        f.board->show_tab_scoreboard();
+        QVERIFY(!f.board->post_match_footer()->isHidden());
+
+        f.match_ended = false;
+        f.board->leave_post_match();
+        QVERIFY(!f.board->is_open());
+        QVERIFY(f.board->post_match_header()->isHidden());
+        QVERIFY(!f.board->footer_hint()->isHidden());
+    }
+};
+
+QTEST_MAIN(TestTabScoreboard)
+#include "tst_tab_scoreboard.moc"
