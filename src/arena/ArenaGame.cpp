@@ -1,14 +1,20 @@
 #include "arena/ArenaGame.h"
 
+#include "arena/ArenaEventFeed.h"
 #include "arena/ArenaHud.h"
 #include "arena/ArenaLocalPlayer.h"
+#include "arena/ArenaMatchFlowWiring.h"
 #include "arena/ArenaRemotePlayers.h"
 #include "arena/ArenaSnowballs.h"
 #include "arena/ArenaTickHandler.h"
+#include "arena/ArenaTouchButtons.h"
 #include "arena/ArenaWorld.h"
 #include "arena/VirtualJoystick.h"
 #include "arena/DefaultMapScenery.h"
 #include "arena/MapEnvironment.h"
+#include "arena/MatchEndFlow.h"
+#include "arena/StartCountdownOverlay.h"
+#include "arena/TabScoreboard.h"
 #include "arena/SnowmanBuilder.h"
 #include "arena/components/ArenaCharacter.h"
 #include "arena/components/ComponentFactory.h"
@@ -29,6 +35,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QProgressBar>
 
 #include <algorithm>
 #include <QVBoxLayout>
@@ -79,8 +86,13 @@ ArenaGame::ArenaGame(QWidget* parent) : Screen(parent)
     _local = std::make_unique<ArenaLocalPlayer>(*_world, *_hud, *_snowballs);
     _local->text = [this](const QString& key) { return text(key.toLatin1().constData()); };
     _controls = std::make_unique<ArenaControls>(_local->sim);
-    _controls->on_scoreboard = [this](bool open) { _set_scoreboard_open(open); };
     _ticks = std::make_unique<ArenaTickHandler>(*this);
+    _scoreboard = ArenaMatchFlowWiring::make_scoreboard(*this);
+    _controls->on_scoreboard = [this](bool open) {
+        open ? _scoreboard->show_tab_scoreboard() : _scoreboard->hide_tab_scoreboard();
+    };
+    _match_end = ArenaMatchFlowWiring::make_match_end(*this);
+    _event_feed = ArenaMatchFlowWiring::make_event_feed(*this);
     if (QWidget* base = _hud->nodes().move_joystick) {
         _joystick = new VirtualJoystick(base, this);
     }
@@ -307,6 +319,10 @@ void ArenaGame::_setup_touch_buttons()
     if (QAbstractButton* jump = nodes.jump_button) {
         connect(jump, &QAbstractButton::pressed, this, [this] { _controls->press_jump_button(); });
     }
+    // The drawn crosshair and chevrons over the buttons, hooked after their own press handlers.
+    if (!_touch_buttons) {
+        _touch_buttons = new ArenaTouchButtons(nodes.fire_button, nodes.fire_button_left, nodes.jump_button, this);
+    }
 }
 
 void ArenaGame::_setup_controls_toggle()
@@ -363,7 +379,11 @@ void ArenaGame::_spawn_local_player()
 
 void ArenaGame::_build_start_countdown_overlay()
 {
-    // The start countdown is built with the match flow.
+    // Without the HUD there is no overlay; _start_countdown still holds the play back.
+    QWidget* hud = _hud->nodes().hud;
+    if (hud && !_start_countdown_overlay) {
+        _start_countdown_overlay = new StartCountdownOverlay(hud);
+    }
 }
 
 void ArenaGame::_setup_winter_ambience()
@@ -555,24 +575,26 @@ void ArenaGame::_on_leave_pressed()
         return;
     }
     _is_leaving = true;
+    // During the end phase the board stays open until the screen goes.
+    _scoreboard->hide_tab_scoreboard();
+    Input::set_mouse_mode(Input::MouseMode::Visible);
     NetworkManager* network = NetworkManager::get();
     if (network) {
         network->leave_room();
-    }
-    Input::set_mouse_mode(Input::MouseMode::Visible);
-    if (network) {
         network->change_scene_safely(QString::fromLatin1(LOBBY_SCENE));
     }
 }
 
-void ArenaGame::_on_rejoin_pressed(int /*team*/)
+void ArenaGame::_on_rejoin_pressed(int team)
 {
-    // Rejoining after a match belongs to the match flow.
+    _match_end->rejoin_as(team);
+    _sync_match_ended();
 }
 
 void ArenaGame::_rebuild_scoreboard_if_open()
 {
-    // The score board is built by the match flow, which rebuilds it here when open.
+    // The board itself does nothing unless it is open.
+    _scoreboard->update_tab_scoreboard();
 }
 
 // --- map ---------------------------------------------------------------------------------------
@@ -661,7 +683,9 @@ void ArenaGame::_process(double delta)
         return;
     }
     _run_watchdog(delta);
-    if (_is_match_ended) {
+    const bool in_end_phase = _match_end->process(delta);
+    _sync_match_ended();
+    if (in_end_phase) {
         return;
     }
     _update_hitmarker(delta);
@@ -735,42 +759,68 @@ void ArenaGame::_set_hitmarker_colors(bool is_purple)
 
 void ArenaGame::_update_start_countdown(float seconds)
 {
-    // The countdown overlay reads this as well once it is built.
     _start_countdown = std::max(0.0f, seconds);
+    if (_start_countdown_overlay) {
+        _start_countdown_overlay->update_state(double(_start_countdown));
+    }
 }
 
-void ArenaGame::_trigger_match_end(const QString& /*winner*/, int /*score_a*/, int /*score_b*/)
+void ArenaGame::_trigger_match_end(const QString& winner, int score_a, int score_b)
 {
-    // The result screen belongs to the match flow; here the play stops and nothing stays held.
-    _is_match_ended = true;
-    _controls->clear_fingers();
-    if (_joystick) {
-        _joystick->reset();
-    }
-    Input::set_mouse_mode(Input::MouseMode::Visible);
+    _match_end->trigger_match_end(winner, score_a, score_b);
+    _sync_match_ended();
 }
 
 void ArenaGame::_reset_match_state()
 {
-    _is_match_ended = false;
+    _match_end->reset_match_state();
+    _sync_match_ended();
+}
+
+void ArenaGame::_follow_match_end(const TickMessage& tick)
+{
+    _match_end->follow_tick(tick);
+    _sync_match_ended();
+}
+
+void ArenaGame::_sync_match_ended()
+{
+    _is_match_ended = _match_end->is_match_ended();
+}
+
+void ArenaGame::_release_held_controls()
+{
     _controls->clear_fingers();
-    _local->sim._unacknowledged_inputs.clear();
+    if (_joystick) {
+        _joystick->reset();
+    }
+}
+
+void ArenaGame::_revive_local_player()
+{
+    _release_held_controls();
+    LocalPlayerSim& sim = _local->sim;
+    sim._is_local_dead = false;
+    sim.local_hp = LocalPlayerSim::FULL_HP;
+    sim._respawn_countdown = 0.0f;
+    sim._unacknowledged_inputs.clear();
+    sim.local_vel = QVector3D();
     _snowballs->clear();
-    if (!_is_mobile()) {
-        Input::set_mouse_mode(Input::MouseMode::Captured);
+    const ArenaHud::Nodes& nodes = _hud->nodes();
+    if (nodes.health_bar) {
+        nodes.health_bar->setValue(LocalPlayerSim::FULL_HP);
+    }
+    if (nodes.health_label) {
+        nodes.health_label->setText(QStringLiteral("100 / 100 HP"));
+    }
+    if (nodes.death_overlay) {
+        nodes.death_overlay->hide();
     }
 }
 
-void ArenaGame::_handle_match_event(const MatchEvent& /*event*/)
+void ArenaGame::_handle_match_event(const MatchEvent& event)
 {
-    // The event feed and the kill messages belong to the match flow.
-}
-
-void ArenaGame::_set_scoreboard_open(bool open)
-{
-    if (QWidget* board = _hud->nodes().scoreboard_overlay) {
-        board->setVisible(open);
-    }
+    _event_feed->add_event_notification(event);
 }
 
 void ArenaGame::_sync_public_state()

@@ -18,13 +18,19 @@
 
 #include <memory>
 
+class ArenaEventFeed;
 class ArenaHud;
 class ArenaLocalPlayer;
 class ArenaRemotePlayers;
 class ArenaSnowballs;
 class ArenaTickHandler;
+class ArenaTouchButtons;
 class ArenaWorld;
 class MapEnvironment;
+class MatchEndFlow;
+class StartCountdownOverlay;
+class TabScoreboard;
+struct TickMessage;
 class Node3D;
 class QAbstractButton;
 class QEvent;
@@ -161,6 +167,7 @@ public:
 
 private:
     friend class ArenaTickHandler;
+    friend class ArenaMatchFlowWiring;
 
     enum class ConnectionStatus { Unknown, Connecting, Connected, Disconnected, JoinFailed };
 
@@ -196,12 +203,19 @@ private:
     void _update_start_countdown(float seconds);
     void _trigger_match_end(const QString& winner, int score_a, int score_b);
     void _reset_match_state();
+    // Starts or ends the end phase as a tick says.
+    void _follow_match_end(const TickMessage& tick);
+    // Copies the end-phase flag from the match-end flow after every call into it.
+    void _sync_match_ended();
+    // Alive with full health, nothing pending: for the next match and for a rejoin.
+    void _revive_local_player();
+    // Lets go of every held finger and the movement stick.
+    void _release_held_controls();
     void _handle_match_event(const MatchEvent& event);
     void _run_watchdog(double delta);
     void _update_hitmarker(double delta);
     void _set_hitmarker_colors(bool is_purple);
     void _follow_camera();
-    void _set_scoreboard_open(bool open);
     ArenaControls::Surroundings _surroundings() const;
     void _sync_public_state();
     void _return_to_lobby_after_failure();
@@ -221,6 +235,11 @@ private:
     std::unique_ptr<ArenaLocalPlayer> _local;
     std::unique_ptr<ArenaControls> _controls;
     std::unique_ptr<ArenaTickHandler> _ticks;
+    std::unique_ptr<TabScoreboard> _scoreboard;
+    std::unique_ptr<MatchEndFlow> _match_end;
+    ArenaEventFeed* _event_feed = nullptr;
+    ArenaTouchButtons* _touch_buttons = nullptr;
+    QPointer<StartCountdownOverlay> _start_countdown_overlay;
     QPointer<VirtualJoystick> _joystick;
     QPointer<Node3D> _snowman;
 

@@ -79,12 +79,7 @@ void ArenaTickHandler::show_scores_and_clock(const TickMessage& tick)
 
 void ArenaTickHandler::follow_match_end(const TickMessage& tick)
 {
-    const bool ended = tick.has_ended();
-    if (ended && !_game._is_match_ended) {
-        _game._trigger_match_end(tick.winner, tick.score_a, tick.score_b);
-    } else if (!ended && _game._is_match_ended) {
-        _game._reset_match_state();
-    }
+    _game._follow_match_end(tick);
 }
 
 void ArenaTickHandler::apply_players(const TickMessage& tick)
