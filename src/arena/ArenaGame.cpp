@@ -805,7 +805,6 @@ void ArenaGame::_revive_local_player()
     sim._respawn_countdown = 0.0f;
     sim._unacknowledged_inputs.clear();
     sim.local_vel = QVector3D();
-    _snowballs->clear();
     const ArenaHud::Nodes& nodes = _hud->nodes();
     if (nodes.health_bar) {
         nodes.health_bar->setValue(LocalPlayerSim::FULL_HP);
