@@ -3,6 +3,7 @@
 #include "arena/ArenaHud.h"
 #include "arena/ArenaSnowballs.h"
 #include "arena/ArenaWorld.h"
+#include "arena/NodeRemoval.h"
 #include "arena/components/ComponentFactory.h"
 #include "audio/AudioManager.h"
 #include "engine/SceneTree.h"
@@ -12,26 +13,6 @@
 #include <QProgressBar>
 
 #include <algorithm>
-
-namespace {
-
-void free_node(Node3D* node)
-{
-    if (!node) {
-        return;
-    }
-    if (Node3D* parent = node->parent_node()) {
-        parent->remove_child(node);
-    }
-    node->set_visible(false);
-    if (SceneTree* tree = SceneTree::get()) {
-        tree->queue_free(node);
-    } else {
-        node->deleteLater();
-    }
-}
-
-}  // namespace
 
 ArenaLocalPlayer::ArenaLocalPlayer(ArenaWorld& world, ArenaHud& hud, ArenaSnowballs& snowballs)
     : _world(world), _hud(hud), _snowballs(snowballs)
@@ -53,7 +34,7 @@ void ArenaLocalPlayer::spawn_character(const QString& nickname, bool is_canyon, 
         current->set_visible(true);
         return;
     }
-    free_node(_character);
+    NodeRemoval::free_node(_character);
     _character = nullptr;
 
     const bool seal = sim.local_team != ArenaCharacter::TEAM_PENGUINS;
@@ -75,7 +56,7 @@ void ArenaLocalPlayer::spawn_character(const QString& nickname, bool is_canyon, 
     figure->set_visible(true);
     // The own figure needs no bar over its head: the HUD shows the own health.
     if (Node3D* bar = figure->find_child(QStringLiteral("HealthBar3D"))) {
-        free_node(bar);
+        NodeRemoval::free_node(bar);
     }
     // Worn items are put on by the cosmetics attacher once it exists.
 }

@@ -1,32 +1,12 @@
 #include "arena/ArenaRemotePlayers.h"
 
+#include "arena/NodeRemoval.h"
 #include "arena/components/ComponentFactory.h"
 #include "engine/SceneTree.h"
 #include "engine/json/Json.h"
 #include "engine/os/Log.h"
 
 #include <QtMath>
-
-namespace {
-
-// Out of the scene at once (so nothing finds it any more), deleted at the end of the frame.
-void free_node(Node3D* node)
-{
-    if (!node) {
-        return;
-    }
-    if (Node3D* parent = node->parent_node()) {
-        parent->remove_child(node);
-    }
-    node->set_visible(false);
-    if (SceneTree* tree = SceneTree::get()) {
-        tree->queue_free(node);
-    } else {
-        node->deleteLater();
-    }
-}
-
-}  // namespace
 
 ArenaRemotePlayers::ArenaRemotePlayers(Node3D* entities) : _entities(entities) {}
 
@@ -87,7 +67,7 @@ void ArenaRemotePlayers::spawn(const RemotePlayer& player)
 
 void ArenaRemotePlayers::free_character(const QString& id)
 {
-    free_node(_characters.take(id));
+    NodeRemoval::free_node(_characters.take(id));
 }
 
 void ArenaRemotePlayers::place(const RemotePlayer& player) const
