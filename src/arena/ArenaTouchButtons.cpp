@@ -135,7 +135,7 @@ void ArenaTouchButtons::hook(QAbstractButton* button, Look look)
     if (!button) {
         return;
     }
-    _hooked.append(Hooked{button, look});
+    _hooked.append(Hooked{button, button, look});
     TransformEffect::of(button)->set_pivot_offset(QRectF(button->rect()).center());
     button->installEventFilter(this);
     connect(button, &QAbstractButton::pressed, this, [this, button] { set_pressed(button, true); });
@@ -157,7 +157,7 @@ void ArenaTouchButtons::set_pressed(QAbstractButton* button, bool pressed)
 const ArenaTouchButtons::Hooked* ArenaTouchButtons::find(const QObject* button) const
 {
     for (const Hooked& hooked : _hooked) {
-        if (hooked.button == button) {
+        if (hooked.key == button) {
             return &hooked;
         }
     }
@@ -166,16 +166,17 @@ const ArenaTouchButtons::Hooked* ArenaTouchButtons::find(const QObject* button) 
 
 bool ArenaTouchButtons::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only a living button resizes or paints, so the button is touched for these two alone.
+    if (event->type() != QEvent::Resize && event->type() != QEvent::Paint) {
+        return QObject::eventFilter(watched, event);
+    }
     const Hooked* hooked = find(watched);
-    if (!hooked) {
+    if (!hooked || !hooked->button) {
         return QObject::eventFilter(watched, event);
     }
     QAbstractButton* button = hooked->button;
     if (event->type() == QEvent::Resize) {
         TransformEffect::of(button)->set_pivot_offset(QRectF(button->rect()).center());
-        return false;
-    }
-    if (event->type() != QEvent::Paint) {
         return false;
     }
     // The button paints its own look and caption first; the drawing goes on top of them.

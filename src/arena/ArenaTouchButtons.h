@@ -54,6 +54,9 @@ protected:
 private:
     struct Hooked {
         QPointer<QAbstractButton> button;
+        // Compared only, never followed: a button being destroyed still sends events, and by then
+        // it is no longer a QAbstractButton.
+        const QObject* key = nullptr;
         Look look;
     };
 
