@@ -9,6 +9,7 @@
 #include "engine/audio/AudioVoice.h"
 #include "engine/json/Json.h"
 #include "engine/os/Log.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/storage/JsonFile.h"
 #include "peer/PeerServer.h"
 #include "support/TempUserData.h"
@@ -32,22 +33,13 @@ const QString NO_FILE = QStringLiteral("(none)");
 
 QByteArray resource(const QString& name)
 {
-    QFile file(QStringLiteral(":/assets/audio/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool put_file(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return AtomicFile::read(QStringLiteral(":/assets/audio/") + name).value_or(QByteArray());
 }
 
 // The file's bytes, or NO_FILE's when it does not exist.
 QByteArray file_or_none(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : NO_FILE.toUtf8();
+    return AtomicFile::read(path).value_or(NO_FILE.toUtf8());
 }
 
 QByteArray meta(const QString& etag, const QString& length)
@@ -248,10 +240,10 @@ void TestLobbyMusicCheck::check_decides_what_to_keep()
     const QString cache_path = LobbyMusicCheck::cache_path();
     const QString meta_path = LobbyMusicCheck::meta_path();
     if (!cache_before.isEmpty()) {
-        QVERIFY(put_file(cache_path, cache_before));
+        QVERIFY(AtomicFile::write(cache_path, cache_before));
     }
     if (!meta_before.isEmpty()) {
-        QVERIFY(put_file(meta_path, meta_before));
+        QVERIFY(AtomicFile::write(meta_path, meta_before));
     }
     _peer->script_http("HEAD", MUSIC_PATH, head_status, {}, head_headers);
     _peer->script_http("GET", MUSIC_PATH, get_status, get_body, get_headers);

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioVoice.h"
 #include "engine/os/Log.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/storage/ConfigFile.h"
 #include "support/TempUserData.h"
 
@@ -36,21 +37,12 @@ const QStringList SOUND_FILES{QStringLiteral("ui_click.wav"), QStringLiteral("sn
 
 QByteArray resource(const QString& name)
 {
-    QFile file(QStringLiteral(":/assets/audio/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool put_file(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return AtomicFile::read(QStringLiteral(":/assets/audio/") + name).value_or(QByteArray());
 }
 
 QByteArray file_bytes(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return AtomicFile::read(path).value_or(QByteArray());
 }
 
 QString clip_name(const AudioVoice* voice)
@@ -184,7 +176,7 @@ QString TestAudioManager::sounds_without(const QString& missing)
     _sounds = std::make_unique<QTemporaryDir>();
     for (const QString& name : SOUND_FILES) {
         if (name != missing && missing != QLatin1String("*")) {
-            put_file(_sounds->filePath(name), resource(name));
+            AtomicFile::write(_sounds->filePath(name), resource(name));
         }
     }
     return _sounds->path();
@@ -557,7 +549,7 @@ void TestAudioManager::cached_music_is_used_from_10000_bytes()
 
     const QString path = LobbyMusicCheck::cache_path();
     if (!cache.isEmpty()) {
-        QVERIFY(put_file(path, cache));
+        QVERIFY(AtomicFile::write(path, cache));
     }
     start();
     AudioVoice* music = voice(QStringLiteral("BGMPlayer"));
@@ -634,7 +626,7 @@ void TestAudioManager::mute_state_at_start()
 
     const QString path = _user_data->file(QStringLiteral("settings.cfg"));
     if (!settings.isEmpty()) {
-        QVERIFY(put_file(path, settings));
+        QVERIFY(AtomicFile::write(path, settings));
     }
     start();
     QCOMPARE(_audio->is_muted(), muted);
