@@ -30,10 +30,7 @@ public:
     template <class T>
     QPointer<T> optional(const QString& first, const QString& second = {}) const
     {
-        if (T* node = NodePath::find<T>(_root, first)) {
-            return node;
-        }
-        return second.isEmpty() ? nullptr : NodePath::find<T>(_root, second);
+        return second.isEmpty() ? NodePath::find<T>(_root, first) : NodePath::find_either<T>(_root, first, second);
     }
 
     template <class T>
