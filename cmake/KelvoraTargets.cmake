@@ -39,3 +39,51 @@ function(kelvora_add_test_folder)
         endif()
     endforeach()
 endfunction()
+
+# The layers are enforced by include roots: a library exports a folder of its own under the build
+# tree that holds only links to its own sources, never the whole src/ folder. So
+# `#include "arena/ArenaGame.h"` is found by a target that links the arena library and by no other.
+# A quoted include is also looked up beside the including file, which never reaches another layer's
+# folder by the same spelling.
+
+# kelvora_export_folders(<target> <entry>...): exports each folder or file, named relative to src/
+# ("network", "engine/os/Log.h") or as an absolute path with its include spelling after "="
+# (".../tests/peer=peer").
+function(kelvora_export_folders target)
+    set(root "${CMAKE_BINARY_DIR}/include/${target}")
+    foreach(entry IN LISTS ARGN)
+        if(entry MATCHES "^(.*)=(.*)$")
+            set(source "${CMAKE_MATCH_1}")
+            set(spelling "${CMAKE_MATCH_2}")
+        else()
+            set(source "${PROJECT_SOURCE_DIR}/src/${entry}")
+            set(spelling "${entry}")
+        endif()
+        set(link "${root}/${spelling}")
+        get_filename_component(parent "${link}" DIRECTORY)
+        file(MAKE_DIRECTORY "${parent}")
+        if(IS_SYMLINK "${link}")
+            file(READ_SYMLINK "${link}" current)
+            if(current STREQUAL source)
+                continue()
+            endif()
+            file(REMOVE "${link}")
+        endif()
+        file(CREATE_LINK "${source}" "${link}" SYMBOLIC)
+    endforeach()
+    target_include_directories(${target} PUBLIC "${root}")
+endfunction()
+
+# kelvora_add_layer(NAME <target> FOLDER <folder under src> [EXCLUDE <regex>] LINKS <targets...>)
+# One static library of every source under the folder, exporting that folder alone.
+function(kelvora_add_layer)
+    cmake_parse_arguments(L "" "NAME;FOLDER;EXCLUDE" "LINKS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${PROJECT_SOURCE_DIR}/src/${L_FOLDER}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${L_FOLDER}/*.h")
+    if(L_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${L_EXCLUDE}")
+    endif()
+    add_library(${L_NAME} STATIC ${sources})
+    kelvora_export_folders(${L_NAME} ${L_FOLDER})
+    target_link_libraries(${L_NAME} PUBLIC ${L_LINKS})
+endfunction()

@@ -1,7 +1,7 @@
 #include "ClientApp.h"
 
-#include "AdManager.h"
-#include "AnalyticsManager.h"
+#include "ads/AdManager.h"
+#include "analytics/AnalyticsManager.h"
 #include "arena/ArenaGame.h"
 #include "audio/AudioManager.h"
 #include "engine/SceneTree.h"

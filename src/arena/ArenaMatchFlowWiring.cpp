@@ -1,7 +1,7 @@
 #include "arena/ArenaMatchFlowWiring.h"
 
-#include "AdManager.h"
-#include "AnalyticsManager.h"
+#include "ads/AdManager.h"
+#include "analytics/AnalyticsManager.h"
 #include "arena/ArenaEventFeed.h"
 #include "arena/ArenaGame.h"
 #include "arena/ArenaHud.h"

@@ -1,7 +1,7 @@
 // The ad settings the game server sends on "/api/settings", against the peer server on 127.0.0.1:
 // which mode and identifiers the ads then use, and what the phone plug-in is initialised with.
 
-#include "AdManager.h"
+#include "ads/AdManager.h"
 #include "ads/AdUnitIds.h"
 #include "engine/os/Log.h"
 #include "engine/plugins/PluginRegistry.h"

@@ -1,8 +1,8 @@
 // The end of a match as the player sees it: a real NetworkManager, analytics, ads and arena screen
 // on a hand-stepped frame clock, playing a short match of the peer server on 127.0.0.1.
 
-#include "AdManager.h"
-#include "AnalyticsManager.h"
+#include "ads/AdManager.h"
+#include "analytics/AnalyticsManager.h"
 #include "arena/ArenaGame.h"
 #include "arena/ArenaHud.h"
 #include "arena/ArenaLocalPlayer.h"

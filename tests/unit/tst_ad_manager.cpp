@@ -1,8 +1,8 @@
 // Ads: the simulated rewarded window on the stepped clock, rewarded ads through the phone plug-in,
 // interstitials after finished matches and where the production identifiers come from.
 
-#include "AdManager.h"
-#include "AnalyticsManager.h"
+#include "ads/AdManager.h"
+#include "analytics/AnalyticsManager.h"
 #include "ads/AdUnitIds.h"
 #include "ads/SimulatedAdWindow.h"
 #include "engine/SceneTree.h"

@@ -1,6 +1,6 @@
 // Usage events: the console line of every event, the signal before it, and the native bridge path.
 
-#include "AnalyticsManager.h"
+#include "analytics/AnalyticsManager.h"
 #include "engine/os/Log.h"
 #include "engine/plugins/PluginRegistry.h"
 #include "support/FakePlugin.h"

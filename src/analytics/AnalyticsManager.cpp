@@ -1,4 +1,4 @@
-#include "AnalyticsManager.h"
+#include "analytics/AnalyticsManager.h"
 
 #include "engine/os/Log.h"
 #include "engine/os/OsServices.h"

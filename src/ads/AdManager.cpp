@@ -1,8 +1,8 @@
-#include "AdManager.h"
+#include "ads/AdManager.h"
 
-#include "AnalyticsManager.h"
 #include "ads/ServerAdSettings.h"
 #include "ads/SimulatedAdWindow.h"
+#include "analytics/AnalyticsManager.h"
 #include "engine/SceneTree.h"
 #include "engine/os/Log.h"
 #include "engine/plugins/PlatformPlugin.h"
