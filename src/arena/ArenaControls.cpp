@@ -1,5 +1,6 @@
 #include "arena/ArenaControls.h"
 
+#include "arena/ArenaKeyTable.h"
 #include "arena/sim/LocalPlayerSim.h"
 #include "audio/AudioManager.h"
 #include "engine/Input.h"
@@ -40,7 +41,13 @@ bool fire_keys_held()
 
 }  // namespace
 
-ArenaControls::ArenaControls(LocalPlayerSim& player) : _player(player) {}
+ArenaControls::ArenaControls(LocalPlayerSim& player) : _player(player)
+{
+    // The actions these controls read are the game's: the engine's Input knows them from this table.
+    if (Input* input = Input::get()) {
+        input->set_input_map(ArenaKeyTable::input_map());
+    }
+}
 
 bool ArenaControls::handle_early(QEvent* event, const Surroundings& around)
 {

@@ -85,6 +85,11 @@ Input::MouseMode Input::mouse_mode()
     return g_instance ? g_instance->_mouse_mode : MouseMode::Visible;
 }
 
+void Input::set_input_map(const InputMap& map)
+{
+    _map = map;
+}
+
 void Input::set_window(QWidget* window)
 {
     _window = window;

@@ -43,6 +43,8 @@ public:
     static MouseMode mouse_mode();
 
     const InputMap& input_map() const { return _map; }
+    // The game's key table: the engine names no action of its own.
+    void set_input_map(const InputMap& map);
 
     // Fed by the SceneTree.
     void set_window(QWidget* window);
@@ -65,7 +67,7 @@ private:
     void handle_captured_motion(const QPointF& global_position);
     QPoint capture_centre() const;
 
-    InputMap _map = InputMap::default_map();
+    InputMap _map;
     QSet<int> _keys;
     Qt::MouseButtons _buttons;
     QSet<QString> _held_actions;  // pressed through press_action

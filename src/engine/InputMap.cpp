@@ -1,43 +1,5 @@
 #include "engine/InputMap.h"
 
-namespace {
-
-struct DefaultBinding {
-    const char* action;
-    Qt::Key key;
-    Qt::MouseButton button;
-};
-
-const DefaultBinding DEFAULT_BINDINGS[] = {
-    {"move_forward", Qt::Key_W, Qt::NoButton},
-    {"move_forward", Qt::Key_Up, Qt::NoButton},
-    {"move_backward", Qt::Key_S, Qt::NoButton},
-    {"move_backward", Qt::Key_Down, Qt::NoButton},
-    {"move_left", Qt::Key_A, Qt::NoButton},
-    {"move_left", Qt::Key_Left, Qt::NoButton},
-    {"move_right", Qt::Key_D, Qt::NoButton},
-    {"move_right", Qt::Key_Right, Qt::NoButton},
-    {"jump", Qt::Key_Space, Qt::NoButton},
-    {"fire", Qt::Key_unknown, Qt::LeftButton},
-    {"fire", Qt::Key_F, Qt::NoButton},
-};
-
-}  // namespace
-
-InputMap InputMap::default_map()
-{
-    InputMap map;
-    for (const DefaultBinding& binding : DEFAULT_BINDINGS) {
-        const QString action = QString::fromLatin1(binding.action);
-        if (binding.button != Qt::NoButton) {
-            map.add_mouse_button(action, binding.button);
-        } else {
-            map.add_key(action, binding.key);
-        }
-    }
-    return map;
-}
-
 void InputMap::add_key(const QString& action, Qt::Key key)
 {
     _bindings.append({action, int(key), Qt::NoButton});

@@ -1,5 +1,5 @@
 #pragma once
-// The table of named input actions and the keys and mouse buttons bound to them.
+// A table of named input actions and the keys and mouse buttons bound to them; the game fills it.
 
 #include <QList>
 #include <QString>
@@ -8,10 +8,6 @@
 
 class InputMap {
 public:
-    // The game's bindings: movement on WASD and the arrows, jump on Space, fire on the left
-    // mouse button and F.
-    static InputMap default_map();
-
     void add_key(const QString& action, Qt::Key key);
     void add_mouse_button(const QString& action, Qt::MouseButton button);
 

@@ -1,5 +1,6 @@
-// Input: the action table, per-step presses, the early and late input phases, touch and mouse capture.
+// Input: the game's action table, per-step presses, the early and late input phases, touch and mouse capture.
 
+#include "arena/ArenaKeyTable.h"
 #include "engine/Input.h"
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
@@ -81,6 +82,8 @@ private:
 struct Fixture {
     Fixture()
     {
+        // The game's key table, as the arena's controls give it to the engine.
+        Input::get()->set_input_map(ArenaKeyTable::input_map());
         tree.register_scene("scenes/Input", [this] { return new InputScreen(&log); });
         tree.change_scene_to_file("scenes/Input");
         tree.advance(0.0);
