@@ -7,6 +7,7 @@
 #include "engine/SceneTree.h"
 #include "network/NetworkManager.h"
 #include "network/ServerAddress.h"
+#include "signin/AuthScreen.h"
 #include "ui/LocaleManager.h"
 #include "ui/PlaceholderScreen.h"
 
@@ -56,8 +57,9 @@ ClientApp::~ClientApp()
 
 void ClientApp::register_scenes()
 {
-    // Until the sign-in screen exists, the first screen is a placeholder.
-    _tree->register_scene(FIRST_SCENE, [] { return new PlaceholderScreen(); });
+    _tree->register_scene(FIRST_SCENE, [] { return new AuthScreen(); });
+    // Until the lobby exists, its path opens a screen that says so and signs out again.
+    _tree->register_scene(QString::fromLatin1(AuthScreen::LOBBY_SCENE), [] { return new PlaceholderScreen(); });
     _tree->register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
 }
 

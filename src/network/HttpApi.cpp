@@ -18,6 +18,8 @@ using Method = HttpCall::Method;
 using Result = HttpCall::Result;
 
 constexpr int SIGN_IN_TIME_OUT_MS = 15000;
+// The code calls have no limit of their own; a generous one still ends every sign-in attempt.
+constexpr int SIGN_IN_CODE_TIME_OUT_MS = 30000;
 constexpr int FRIENDS_TIME_OUT_MS = 10000;
 constexpr int INVITE_TIME_OUT_MS = 8000;
 constexpr int PUSH_TOKEN_TIME_OUT_MS = 8000;
@@ -155,7 +157,7 @@ bool HttpApi::is_same_session(int generation, const QString& user_id) const
 void HttpApi::request_otp_http(const QString& phone, JsonCallback callback, QObject* context)
 {
     HttpCall call(Method::Post, QStringLiteral("/api/auth/request-otp"));
-    call.json_content_type().body(JsonValue{{"phoneNumber", text(phone)}});
+    call.json_content_type().time_out_ms(time_out(SIGN_IN_CODE_TIME_OUT_MS)).body(JsonValue{{"phoneNumber", text(phone)}});
     send(call, [done = guarded(std::move(callback), context)](const Result& result) {
         notify(done, result.status == 200, object_or_empty(result));
     });
@@ -164,7 +166,7 @@ void HttpApi::request_otp_http(const QString& phone, JsonCallback callback, QObj
 void HttpApi::verify_otp_http(const QString& phone, const QString& code, JsonCallback callback, QObject* context)
 {
     HttpCall call(Method::Post, QStringLiteral("/api/auth/verify-otp"));
-    call.json_content_type().body(JsonValue{{"phoneNumber", text(phone)}, {"code", text(code)}});
+    call.json_content_type().time_out_ms(time_out(SIGN_IN_CODE_TIME_OUT_MS)).body(JsonValue{{"phoneNumber", text(phone)}, {"code", text(code)}});
     send(call, [this, done = guarded(std::move(callback), context)](const Result& result) {
         if (!is_ok(result)) {
             notify(done, false, object_or_empty(result));

@@ -39,6 +39,9 @@ constexpr Row ROWS[] = {
     {"auth_back_login_btn", "Girişe Dön", "Back to Login"},
     {"auth_server_online", "🟢 Sunucu: Çevrimiçi (Zovarerev Era Virad v1.3)",
      "🟢 Server: Online (Zovarerev Era Virad v1.3)"},
+    // The server badge while no answer has come yet, and when the server does not answer.
+    {"auth_server_checking", "🟡 Sunucu: Kontrol ediliyor...", "🟡 Server: Checking..."},
+    {"auth_server_offline", "🔴 Sunucu: Çevrimdışı", "🔴 Server: Offline"},
     {"auth_status_connecting", "Buz arenasına bağlanılıyor...", "Connecting to the ice arena..."},
     {"auth_err_invalid_phone", "Lütfen geçerli bir telefon numarası giriniz.", "Please enter a valid phone number."},
     {"auth_status_sending_otp", "SMS doğrulama kodu gönderiliyor...", "Sending SMS verification code..."},

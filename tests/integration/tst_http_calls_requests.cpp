@@ -560,6 +560,8 @@ void TestHttpCallsRequests::silent_server_runs_into_the_time_out_data()
 
     QTest::newRow("google sign-in") << Call(call::google_login) << "POST" << "/api/auth/firebase-login"
                                     << TIMED_OUT_MESSAGE;
+    QTest::newRow("code request") << Call(call::request_otp) << "POST" << "/api/auth/request-otp" << "{}";
+    QTest::newRow("code check") << Call(call::verify_otp) << "POST" << "/api/auth/verify-otp" << "{}";
     QTest::newRow("friends list") << Call(call::get_friends) << "GET" << "/api/friends"
                                   << R"({"message":"Arkadaş listesi alınamadı."})";
     QTest::newRow("friend request") << Call(call::send_friend_request) << "POST" << "/api/friends/request"

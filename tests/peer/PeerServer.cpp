@@ -295,6 +295,12 @@ PeerGame& PeerServer::enable_game(const PeerGameOptions& options)
     return *_game;
 }
 
+PeerAuth& PeerServer::enable_auth()
+{
+    _auth = std::make_unique<PeerAuth>();
+    return *_auth;
+}
+
 void PeerServer::on_action(const QString& action, ActionHandler handler)
 {
     _action_handlers[action] = std::move(handler);
@@ -345,6 +351,11 @@ PeerHttpReply PeerServer::reply_for(const PeerHttpRequest& request) const
     }
     if (it == _http_handlers.end() && _game) {
         if (std::optional<PeerHttpReply> reply = _game->http_reply(request)) {
+            return *reply;
+        }
+    }
+    if (it == _http_handlers.end() && _auth) {
+        if (std::optional<PeerHttpReply> reply = _auth->http_reply(request)) {
             return *reply;
         }
     }

@@ -2,6 +2,7 @@
 // The project's own game server for tests and local play: HTTP and WebSocket on one port, answering
 // from scripts and, once enabled, playing its own match.
 
+#include "peer/PeerAuth.h"
 #include "peer/PeerFrame.h"
 #include "peer/PeerGame.h"
 #include "peer/PeerHttpReply.h"
@@ -68,6 +69,13 @@ public:
     // Null while the game is off.
     PeerGame* game() const { return _game.get(); }
 
+    // The sign-in calls (codes, the Google check, nickname changes; see PeerAuth) answer every
+    // sign-in path that no script answers. Off until enabled; enabling again forgets every code
+    // and account.
+    PeerAuth& enable_auth();
+    // Null while the sign-in calls are off.
+    PeerAuth* auth() const { return _auth.get(); }
+
 signals:
     void client_connected(int id);
     void client_disconnected(int id);
@@ -98,4 +106,5 @@ private:
     int _next_delayed_id = 1;
     std::map<int, std::unique_ptr<DelayedAnswer>> _delayed;
     std::unique_ptr<PeerGame> _game;
+    std::unique_ptr<PeerAuth> _auth;
 };

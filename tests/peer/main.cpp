@@ -99,6 +99,7 @@ int main(int argc, char* argv[])
     options.run_clock = true;
     options.seed = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
     server.enable_game(options);
+    server.enable_auth();
     if (!server.listen(static_cast<quint16>(port), address)) {
         return 1;
     }

@@ -25,6 +25,8 @@ const char* const KEYS[] = {
     "auth_err_invalid_phone", "auth_status_sending_otp", "auth_status_otp_sent", "auth_status_debug_otp",
     "auth_err_sms_failed", "auth_err_conn", "auth_err_invalid_otp", "auth_status_verifying_otp",
     "auth_err_otp_expired",
+    // auth, the server badge's two other states (2)
+    "auth_server_checking", "auth_server_offline",
     // menu (22)
     "menu_edit_nick_btn", "menu_server_connected", "menu_server_disconnected", "menu_tab_lobby",
     "menu_tab_map", "menu_active_arenas", "menu_refresh_btn", "menu_create_room_btn", "menu_quick_play_btn",
@@ -171,7 +173,7 @@ void TestTextTable::table_holds_exactly_the_listed_keys()
         listed.append(QString::fromLatin1(key));
     }
     listed.sort();
-    QCOMPARE(listed.size(), 156);
+    QCOMPARE(listed.size(), 158);
     QCOMPARE(listed.removeDuplicates(), 0);
 
     const TextTable::Translations& table = TextTable::translations();

@@ -5,8 +5,52 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QUiLoader>
 #include <QWidget>
+
+#include <utility>
+
+namespace {
+
+QHash<QString, LayoutLoader::WidgetFactory>& widget_classes()
+{
+    static QHash<QString, LayoutLoader::WidgetFactory> classes;
+    return classes;
+}
+
+// Qt's own loader, asked first for the program's registered classes.
+class ProgramUiLoader : public QUiLoader {
+public:
+    QWidget* createWidget(const QString& class_name, QWidget* parent, const QString& name) override
+    {
+        const auto found = widget_classes().constFind(class_name);
+        if (found == widget_classes().constEnd()) {
+            return QUiLoader::createWidget(class_name, parent, name);
+        }
+        QWidget* widget = (*found)(parent);
+        if (widget) {
+            widget->setObjectName(name);
+        }
+        return widget;
+    }
+};
+
+}  // namespace
+
+void LayoutLoader::register_widget_class(const QString& class_name, WidgetFactory factory)
+{
+    if (factory) {
+        widget_classes().insert(class_name, std::move(factory));
+    } else {
+        widget_classes().remove(class_name);
+    }
+}
+
+bool LayoutLoader::has_widget_class(const QString& class_name)
+{
+    return widget_classes().contains(class_name);
+}
 
 QString LayoutLoader::resolve_path(const QString& layout_path)
 {
@@ -38,7 +82,7 @@ QWidget* LayoutLoader::load(const QString& layout_path, QWidget* parent)
         return nullptr;
     }
 
-    QUiLoader loader;
+    ProgramUiLoader loader;
     // Images and other files a layout names relative to itself are found next to it.
     loader.setWorkingDirectory(QFileInfo(path).absoluteDir());
     QWidget* root = loader.load(&file, parent);

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 class LayoutLoader {
@@ -14,4 +16,11 @@ public:
 
     // The file a layout path names: short names go to the resource bundle.
     static QString resolve_path(const QString& layout_path);
+
+    // A layout may name a widget class of the program (a window that several screens hold in
+    // their layouts); once registered, load() makes that class wherever a layout names it.
+    // Registering a name again replaces its factory.
+    using WidgetFactory = std::function<QWidget*(QWidget* parent)>;
+    static void register_widget_class(const QString& class_name, WidgetFactory factory);
+    static bool has_widget_class(const QString& class_name);
 };

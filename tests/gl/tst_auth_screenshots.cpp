@@ -1,0 +1,111 @@
+// The sign-in screen in both languages and the help window, drawn on a real display and kept as
+// screenshots (auth_screen_tr.png, auth_screen_en.png, help_legal_tr.png) in the test's folder.
+
+#include "analytics/AnalyticsManager.h"
+#include "engine/SceneTree.h"
+#include "engine/layout/NodePath.h"
+#include "engine/os/Log.h"
+#include "engine/os/OsServices.h"
+#include "engine/storage/CredentialStore.h"
+#include "engine/storage/MemoryCredentialStore.h"
+#include "network/NetworkManager.h"
+#include "peer/PeerServer.h"
+#include "signin/AuthScreen.h"
+#include "support/FramePump.h"
+#include "support/TempUserData.h"
+#include "ui/HelpLegalModal.h"
+#include "ui/LocaleManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QNetworkProxy>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+void quiet_log(const QString&, bool) {}
+
+// How many colours a coarse grid of the picture holds: a drawn screen has many.
+int colour_count(const QImage& shot)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 5) {
+        for (int x = 0; x < shot.width(); x += 5) {
+            colours.insert(shot.pixel(x, y));
+        }
+    }
+    return int(colours.size());
+}
+
+}  // namespace
+
+class TestAuthScreenshots : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        Log::set_sink(quiet_log);
+    }
+
+    void sign_in_screen_and_help_window_are_drawn()
+    {
+        CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
+        TempUserData user_data;
+        OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
+        {
+            SceneTree tree(SceneTree::ClockMode::Manual);
+            PeerServer server;
+            QVERIFY(server.listen());
+            server.enable_game();
+            NetworkManager network;
+            network.server_http_port = server.port();
+            network.server_ws_port = server.port();
+            LocaleManager::Settings settings;
+            settings.country_lookup_base_url.clear();
+            LocaleManager locale(settings);
+            AnalyticsManager::Settings desktop;
+            desktop.look_for_bridge = false;
+            AnalyticsManager analytics(desktop);
+
+            tree.register_scene(QStringLiteral("scenes/AuthScreen"), [] { return new AuthScreen(); });
+            QVERIFY(tree.change_scene_to_file(QStringLiteral("scenes/AuthScreen")));
+            tree.window()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
+            tree.advance_frames(2);
+            auto* screen = qobject_cast<AuthScreen*>(tree.current_scene());
+            QVERIFY(screen);
+            auto* badge = NodePath::find<QLabel>(screen->layout_root(), QStringLiteral("FooterBar/HBox/ServerStatusBadge"));
+            QVERIFY(FramePump::frames_until(tree, [&] { return badge->text().startsWith(QStringLiteral("🟢")); },
+                                            4000, 1.0 / 60.0));
+
+            const auto shoot = [&](const QString& name) {
+                tree.advance_frames(2);
+                QCoreApplication::processEvents();  // the layouts follow the new texts
+                const QImage shot = tree.window()->grab().toImage();
+                QVERIFY(!shot.isNull());
+                QVERIFY2(colour_count(shot) > 40, qPrintable(name));
+                QVERIFY(shot.save(QDir::current().filePath(name)));
+            };
+            shoot(QStringLiteral("auth_screen_tr.png"));
+            locale.set_language(QStringLiteral("en"));
+            shoot(QStringLiteral("auth_screen_en.png"));
+            locale.set_language(QStringLiteral("tr"));
+            auto* help = NodePath::find<HelpLegalModal>(screen->layout_root(), QStringLiteral("HelpLegalModal"));
+            QVERIFY(help);
+            help->open(1);
+            shoot(QStringLiteral("help_legal_tr.png"));
+        }
+        OsServices::set_device_locale_for_tests(std::nullopt);
+        CredentialStore::set_instance_for_tests(nullptr);
+    }
+};
+
+QTEST_MAIN(TestAuthScreenshots)
+#include "tst_auth_screenshots.moc"
