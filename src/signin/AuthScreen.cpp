@@ -44,6 +44,7 @@ const QString GOOGLE_TITLE = QStringLiteral("Google Girişi");
 const QString GOOGLE_CONNECTING = QStringLiteral("Google hesabına bağlanılıyor...");
 const QString GOOGLE_FAILED_PREFIX = QStringLiteral("Giriş iptal edildi veya başarısız: ");
 const QString GOOGLE_UNAVAILABLE = QStringLiteral("Google ile giriş bu cihazda kullanılamıyor.");
+const QString GOOGLE_NO_ANSWER = QStringLiteral("Google yanıt vermedi.");
 const QString GOOGLE_VERIFIED_TITLE = QStringLiteral("Google Doğrulandı");
 const QString GOOGLE_VERIFIED_MSG = QStringLiteral("Sunucuya bağlanılıyor ve profil yükleniyor...");
 const QString SIGNED_IN_TITLE = QStringLiteral("Giriş Başarılı");
@@ -549,16 +550,25 @@ void AuthScreen::_on_google_login_pressed()
     });
     plugin->connect_signal(GoogleAuthPlugin::LOGIN_FAILED, this,
                            [this](const QVariantList& args) { _on_google_login_failed(args.value(0).toString()); });
+    _awaiting_google_answer = true;
     plugin->call(GoogleAuthPlugin::SIGN_IN, {google_web_client_id()});
+    if (SceneTree* tree = SceneTree::get(); tree && _awaiting_google_answer) {
+        tree->create_timer(GOOGLE_ANSWER_SECONDS, this, [this] {
+            if (_awaiting_google_answer) {
+                _on_google_login_failed(GOOGLE_NO_ANSWER);
+            }
+        });
+    }
 }
 
 void AuthScreen::_on_google_login_success(const QString& id_token, const QString& email,
                                           const QString& display_name)
 {
     NetworkManager* network = NetworkManager::get();
-    if (_is_proceeding || !network) {
+    if (_is_proceeding || !_awaiting_google_answer || !network) {
         return;
     }
+    _awaiting_google_answer = false;
     _show_loading_modal(GOOGLE_VERIFIED_TITLE, GOOGLE_VERIFIED_MSG);
     QString name = display_name.trimmed();
     if (name.isEmpty()) {
@@ -583,9 +593,10 @@ void AuthScreen::_on_google_login_success(const QString& id_token, const QString
 
 void AuthScreen::_on_google_login_failed(const QString& error_msg)
 {
-    if (_is_proceeding) {
+    if (_is_proceeding || !_awaiting_google_answer) {
         return;
     }
+    _awaiting_google_answer = false;
     _show_loading_modal(GOOGLE_TITLE, GOOGLE_FAILED_PREFIX + error_msg.left(MAX_STATUS_MESSAGE_CHARS), true);
 }
 

@@ -36,6 +36,9 @@ public:
     static constexpr double EXIT_SECONDS = 0.25;
     static constexpr double ENTER_SECONDS = 0.45;
     static constexpr double PANEL_AWAY_SCALE = 0.96;
+    // A plug-in that has not answered a Google sign-in after this long counts as failed, so the
+    // busy window always ends.
+    static constexpr double GOOGLE_ANSWER_SECONDS = 120.0;
     // The server link is checked this often while the screen shows.
     static constexpr double SERVER_CHECK_SECONDS = 10.0;
     // A server's message is cut to this many characters in the status line.
@@ -148,6 +151,8 @@ private:
     bool _is_proceeding = false;
     bool _otp_request_in_flight = false;
     bool _verify_in_flight = false;
+    // Between signIn and the plug-in's answer; an answer nobody waits for is dropped.
+    bool _awaiting_google_answer = false;
 
     QPointer<AuthLoadingModal> _loading_modal;
     QPointer<AuthSplash> _splash;

@@ -369,9 +369,16 @@ void TestAuthScreen::guest_enter_then_click_signs_in_once()
     QCOMPARE(saved.get_text(QStringLiteral("user"), QStringLiteral("nickname")), QStringLiteral("Buz Ustası"));
     QCOMPARE(saved.get_text(QStringLiteral("user"), QStringLiteral("user_email")), QString());
 
-    QVERIFY(frames_until([&] { return _tree->current_scene_path() == LOBBY; }));
+    // The panel fades and shrinks for 0.25 s, then the lobby opens.
+    auto* panel = node<QWidget>(QStringLiteral("CenterContainer/Panel"));
+    _tree->advance_seconds(0.2);
+    QCOMPARE(_tree->current_scene_path(), AUTH);
+    QVERIFY(TransformEffect::of(panel)->opacity() < 0.6);
+    QVERIFY(TransformEffect::of(panel)->scale().x() < 1.0);
+    _tree->advance_seconds(0.1);
+    QCOMPARE(_tree->current_scene_path(), LOBBY);
     QCOMPARE(changes.count(), 2);
-    QCOMPARE(requests_to(QStringLiteral("/api/auth/set-nickname")), 1);
+    QVERIFY(frames_until([&] { return requests_to(QStringLiteral("/api/auth/set-nickname")) == 1; }));
     QCOMPARE(_server->auth()->nickname_of(_nm->user_id), QStringLiteral("Buz Ustası"));
 }
 
@@ -694,6 +701,10 @@ void TestAuthScreen::google_failure_leaves_the_session_untouched_data()
                                     << QStringLiteral("Google kimliği doğrulanamadı");
     QTest::newRow("server refuses without a message") << "bare" << QStringLiteral("Giriş Başarısız")
                                                       << QStringLiteral("Giriş başarısız oldu");
+    QTest::newRow("no server") << "offline" << QStringLiteral("Giriş Başarısız")
+                               << QStringLiteral("Sunucuya bağlanılamadı (Zaman aşımı)");
+    QTest::newRow("plug-in never answers") << "silent" << QStringLiteral("Google Girişi")
+                                           << QStringLiteral("Giriş iptal edildi veya başarısız: Google yanıt vermedi.");
 }
 
 void TestAuthScreen::google_failure_leaves_the_session_untouched()
@@ -707,7 +718,11 @@ void TestAuthScreen::google_failure_leaves_the_session_untouched()
     }
     if (how != QLatin1String("none")) {
         const bool refuse = how == QLatin1String("plugin");
-        sign_in_google_with([refuse](FakePlugin& plugin) {
+        const bool silent = how == QLatin1String("silent");
+        sign_in_google_with([refuse, silent](FakePlugin& plugin) {
+            if (silent) {
+                return;
+            }
             if (refuse) {
                 plugin.emit_signal(GoogleAuthPlugin::LOGIN_FAILED, {QStringLiteral("Kullanıcı iptal etti")});
             } else {
@@ -715,6 +730,11 @@ void TestAuthScreen::google_failure_leaves_the_session_untouched()
                                                                      QStringLiteral("yabanci@example.com"), QString()});
             }
         });
+    }
+    if (how == QLatin1String("offline")) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        _nm->server_http_port = closed.serverPort();  // nobody answers once it closes
     }
     _nm->nickname = QStringLiteral("Eski_Ad");
     open_screen();
@@ -727,6 +747,11 @@ void TestAuthScreen::google_failure_leaves_the_session_untouched()
     QVERIFY(click(panel_node<QWidget>(QStringLiteral("PhoneStep/GoogleLoginButton"))));
     AuthLoadingModal* modal = _screen->loading_modal();
     QVERIFY(modal);
+    if (how == QLatin1String("silent")) {
+        _tree->advance_seconds(119.9);
+        QVERIFY(!modal->close_button()->isVisible());
+        _tree->advance_seconds(0.2);
+    }
     QVERIFY(frames_until([&] { return modal->close_button()->isVisible(); }));
     QCOMPARE(modal->title()->text(), title);
     QCOMPARE(modal->message()->text(), message);
@@ -739,9 +764,11 @@ void TestAuthScreen::google_failure_leaves_the_session_untouched()
     QCOMPARE(_nm->user_email, email);
     QCOMPARE(settings_bytes(), file);
 
-    // The window takes every press: the guest button under it does not start a sign-in.
+    // The window takes every press and key: neither the guest button under it nor Enter, which
+    // the nickname field would take, starts a sign-in.
     QVERIFY(!click(guest));
     press_at(centre_of(guest));
+    key(Qt::Key_Return);
     QVERIFY(events_named(QStringLiteral("onboarding_guest_login")).isEmpty());
 
     QVERIFY(click(modal->close_button()));
