@@ -28,17 +28,6 @@ bool mouse_captured()
     return Input::mouse_mode() == Input::MouseMode::Captured;
 }
 
-// The fire action without its mouse binding: its keys only.
-bool fire_keys_held()
-{
-    Input* input = Input::get();
-    if (!input) {
-        return false;
-    }
-    const QList<int> keys = input->input_map().keys_for(QStringLiteral("fire"));
-    return std::any_of(keys.begin(), keys.end(), [](int key) { return Input::is_key_pressed(Qt::Key(key)); });
-}
-
 }  // namespace
 
 ArenaControls::ArenaControls(LocalPlayerSim& player) : _player(player)
@@ -116,9 +105,7 @@ bool ArenaControls::handle_touch_early(QTouchEvent* touch, const Surroundings& a
         for (int finger : fingers) {
             release_finger(finger);
         }
-        _fire_touch_indices.clear();
-        _is_firing_held = false;
-        _camera_touch_index = NO_FINGER;
+        clear_fingers();
         return false;
     }
 
@@ -139,14 +126,16 @@ bool ArenaControls::handle_touch_early(QTouchEvent* touch, const Surroundings& a
             if (!plays) {
                 break;
             }
-            const bool on_fire = std::any_of(around.fire_buttons.begin(), around.fire_buttons.end(),
-                                             [&at](const QRectF& rect) { return rect.contains(at); });
-            if (on_fire) {
+            const auto fire = std::find_if(around.fire_buttons.begin(), around.fire_buttons.end(),
+                                           [&at](const QRectF& rect) { return rect.contains(at); });
+            if (fire != around.fire_buttons.end()) {
                 _fire_touch_indices.insert(finger);
+                _fire_button_of_finger.insert(finger, int(fire - around.fire_buttons.begin()));
                 _is_firing_held = true;
                 _player.request_fire();
                 taken = true;
             } else if (around.jump_button && around.jump_button->contains(at)) {
+                _jump_touch_indices.insert(finger);
                 _player.request_jump();
                 taken = true;
             }
@@ -191,6 +180,8 @@ bool ArenaControls::handle_touch_late(QTouchEvent* touch, const Surroundings& ar
 void ArenaControls::release_finger(int finger)
 {
     _finger_positions.remove(finger);
+    _fire_button_of_finger.remove(finger);
+    _jump_touch_indices.remove(finger);
     if (_fire_touch_indices.remove(finger)) {
         _is_firing_held = !_fire_touch_indices.isEmpty();
     }
@@ -301,9 +292,17 @@ void ArenaControls::press_jump_button()
     _player.request_jump();
 }
 
+bool ArenaControls::fire_button_touched(int index) const
+{
+    return std::find(_fire_button_of_finger.cbegin(), _fire_button_of_finger.cend(), index)
+        != _fire_button_of_finger.cend();
+}
+
 void ArenaControls::clear_fingers()
 {
     _fire_touch_indices.clear();
+    _fire_button_of_finger.clear();
+    _jump_touch_indices.clear();
     _finger_positions.clear();
     _camera_touch_index = NO_FINGER;
     _is_firing_held = false;
@@ -320,8 +319,7 @@ PlayerControls ArenaControls::snapshot(bool is_phone, bool fire_button_pressed, 
     controls.move_backward = Input::is_action_pressed(QStringLiteral("move_backward"));
     controls.move_left = Input::is_action_pressed(QStringLiteral("move_left"));
     controls.move_right = Input::is_action_pressed(QStringLiteral("move_right"));
-    controls.fire_action_held = _ignore_left_until_release ? fire_keys_held()
-                                                           : Input::is_action_pressed(QStringLiteral("fire"));
+    controls.fire_action_held = Input::is_action_pressed(QStringLiteral("fire"));
     controls.jump_pressed = Input::is_action_just_pressed(QStringLiteral("jump"));
     controls.is_phone = is_phone;
     controls.mouse_captured = mouse_captured();

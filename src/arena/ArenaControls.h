@@ -40,7 +40,8 @@ public:
         float start_countdown = 0.0f;
         // The visible screen, in global coordinates.
         QRectF screen;
-        // The visible fire buttons and the jump button, in global coordinates.
+        // The fire buttons (the main one first, then the left one) and the jump button, in global
+        // coordinates; a hidden or missing button has an empty rect.
         std::vector<QRectF> fire_buttons;
         std::optional<QRectF> jump_button;
         // Whether a press here belongs to one of the HUD's own buttons (leave, language, sound,
@@ -67,6 +68,11 @@ public:
     // Lets go of every finger, as at the match end and reset, so nothing keeps firing.
     void clear_fingers();
 
+    // Whether a finger that pressed this fire button (its index in Surroundings::fire_buttons),
+    // or the jump button, is still down: the button then shows its pressed look.
+    bool fire_button_touched(int index) const;
+    bool jump_button_touched() const { return !_jump_touch_indices.isEmpty(); }
+
     // This step's controls: held actions, mouse, fingers, the joystick and the camera angles.
     PlayerControls snapshot(bool is_phone, bool fire_button_pressed, const QVector2D& joystick);
 
@@ -78,6 +84,9 @@ public:
     float camera_pitch = 0.0f;
     int _camera_touch_index = NO_FINGER;
     QSet<int> _fire_touch_indices;
+    // Which fire button each fire finger pressed, and the fingers on the jump button.
+    QHash<int, int> _fire_button_of_finger;
+    QSet<int> _jump_touch_indices;
     bool _is_firing_held = false;
     // The click that captured the mouse must not fire: the left button counts again once released.
     bool _ignore_left_until_release = false;

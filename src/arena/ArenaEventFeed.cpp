@@ -19,6 +19,8 @@ const QColor ArenaEventFeed::BANNER_COLOR = QColor::fromRgbF(1.0f, 0.85f, 0.3f);
 namespace {
 
 const char* const BANNER_NAME = "TeamBalanceBanner";
+// Room around the banner's panel for its drop shadow, which a widget draws only inside itself.
+constexpr int BANNER_SHADOW_ROOM = 12;
 
 // Frees the widget after the delay on the frame clock; the timer dies with the widget.
 void free_after(QWidget* widget, double seconds)
@@ -121,7 +123,7 @@ void ArenaEventFeed::show_team_balance_banner(const QString& text)
     banner->setObjectName(QString::fromLatin1(BANNER_NAME));
     banner->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* outer = new QVBoxLayout(banner);
-    outer->setContentsMargins(12, 12, 12, 12);
+    outer->setContentsMargins(BANNER_SHADOW_ROOM, BANNER_SHADOW_ROOM, BANNER_SHADOW_ROOM, BANNER_SHADOW_ROOM);
 
     auto* panel = new QFrame(banner);
     panel->setObjectName(QStringLiteral("Panel"));
@@ -174,7 +176,8 @@ void ArenaEventFeed::show_team_balance_banner(const QString& text)
 void ArenaEventFeed::place_banner(QWidget* banner) const
 {
     if (_hud) {
-        banner->move((_hud->width() - banner->width()) / 2, BANNER_TOP);
+        // The panel, not the room left around it for its shadow, stands BANNER_TOP from the top.
+        banner->move((_hud->width() - banner->width()) / 2, BANNER_TOP - BANNER_SHADOW_ROOM);
     }
 }
 

@@ -43,6 +43,7 @@
 const QString ArenaGame::JOIN_FAILED_PREFIX = QStringLiteral("Giriş Başarısız: ");
 const QColor ArenaGame::CONNECTING_COLOR = QColor::fromRgbF(1.0f, 0.85f, 0.2f);
 const QColor ArenaGame::CONNECTED_COLOR = QColor::fromRgbF(0.3f, 0.9f, 0.4f);
+const QColor ArenaGame::TICKING_COLOR = QColor::fromRgbF(0.3f, 0.95f, 0.45f);
 const QColor ArenaGame::DISCONNECTED_COLOR = QColor::fromRgbF(0.95f, 0.3f, 0.3f);
 const QColor ArenaGame::JOIN_FAILED_COLOR = QColor::fromRgbF(1.0f, 0.4f, 0.4f);
 
@@ -96,6 +97,8 @@ ArenaGame::ArenaGame(QWidget* parent) : Screen(parent)
     if (QWidget* base = _hud->nodes().move_joystick) {
         _joystick = new VirtualJoystick(base, this);
     }
+    // The crosshair shows its resting colours from the start, not the layout's own.
+    _show_crosshair_at_rest();
 }
 
 ArenaGame::~ArenaGame()
@@ -343,10 +346,7 @@ void ArenaGame::_toggle_mobile_controls()
     _mobile_controls_visible = !_mobile_controls_visible;
     _hud->set_controls_visible(_mobile_controls_visible);
     if (!_mobile_controls_visible) {
-        _controls->clear_fingers();
-        if (_joystick) {
-            _joystick->reset();
-        }
+        _release_held_controls();
     }
     _update_touch_caption();
 }
@@ -365,7 +365,7 @@ void ArenaGame::_schedule_aim_hint_fade()
 
 void ArenaGame::_connect_post_match_leave()
 {
-    _connect_leave_button(_hud->nodes().board_post_leave_button);
+    _connect_leave_button(_hud->nodes().board.post_match_leave_button);
 }
 
 void ArenaGame::_spawn_local_player()
@@ -431,20 +431,10 @@ void ArenaGame::_apply_texts()
     }
     _update_touch_caption();
 
-    // The status follows the connection; a join failure keeps its message (the same in both
-    // languages) until the screen goes back to the lobby.
-    NetworkManager* network = NetworkManager::get();
-    if (_connection_status == ConnectionStatus::JoinFailed) {
-        return;
-    }
-    if (network && network->is_connected_to_server()) {
-        _show_connection_status(ConnectionStatus::Connected);
-    } else if (_connection_status == ConnectionStatus::Connecting) {
-        _show_connection_status(ConnectionStatus::Connecting);
-    } else if (_connection_status != ConnectionStatus::Unknown) {
-        // Before the first status of the start-up there is nothing to translate yet.
-        _show_connection_status(ConnectionStatus::Disconnected);
-    }
+    // The status, kept current by the connection's signals and the ticks, is shown again in the
+    // new language; a join failure keeps its message (the same in both languages), and before the
+    // first status of the start-up there is nothing to translate yet.
+    _show_connection_status(_connection_status);
 }
 
 void ArenaGame::_update_sound_caption(bool muted)
@@ -472,6 +462,9 @@ void ArenaGame::_show_connection_status(ConnectionStatus status)
     case ConnectionStatus::Connected:
         _update_connection_ui(text("arena_net_connected"), CONNECTED_COLOR);
         break;
+    case ConnectionStatus::Ticking:
+        _update_connection_ui(text("arena_net_connected"), TICKING_COLOR);
+        break;
     case ConnectionStatus::Disconnected:
         _update_connection_ui(text("arena_net_disconnected"), DISCONNECTED_COLOR);
         break;
@@ -497,7 +490,7 @@ void ArenaGame::_on_connected_to_server()
     if (!_in_tree || _connection_status == ConnectionStatus::JoinFailed) {
         return;
     }
-    _show_connection_status(ConnectionStatus::Connected);
+    _show_connection_status(_awaiting_ticks ? ConnectionStatus::Connecting : ConnectionStatus::Connected);
     // Every reconnection re-enters the room; once the player has left there is none to enter.
     NetworkManager* network = NetworkManager::get();
     if (network && !_is_leaving) {
@@ -525,8 +518,9 @@ void ArenaGame::_on_game_tick_received(const Json::JsonValue& tick_data)
 void ArenaGame::_show_tick_connection_status()
 {
     // A tick proves the link; the status is only rewritten when it said something else.
-    if (_connection_status != ConnectionStatus::Connected && _connection_status != ConnectionStatus::JoinFailed) {
-        _show_connection_status(ConnectionStatus::Connected);
+    _awaiting_ticks = false;
+    if (_connection_status != ConnectionStatus::Ticking && _connection_status != ConnectionStatus::JoinFailed) {
+        _show_connection_status(ConnectionStatus::Ticking);
     }
 }
 
@@ -560,12 +554,9 @@ void ArenaGame::_on_room_join_failed(const QString& /*err_code*/, const QString&
 
 void ArenaGame::_return_to_lobby_after_failure()
 {
-    // The lobby gets a free mouse, and the server hears that the player is gone, before the switch.
-    _is_leaving = true;
-    Input::set_mouse_mode(Input::MouseMode::Visible);
-    if (NetworkManager* network = NetworkManager::get()) {
-        network->leave_room();
-        network->change_scene_safely(QString::fromLatin1(LOBBY_SCENE));
+    if (!_leave_for_lobby()) {
+        // A later server error may try again.
+        _failure_return_pending = false;
     }
 }
 
@@ -574,15 +565,31 @@ void ArenaGame::_on_leave_pressed()
     if (_is_leaving) {
         return;
     }
-    _is_leaving = true;
     // During the end phase the board stays open until the screen goes.
     _scoreboard->hide_tab_scoreboard();
-    Input::set_mouse_mode(Input::MouseMode::Visible);
-    NetworkManager* network = NetworkManager::get();
-    if (network) {
-        network->leave_room();
-        network->change_scene_safely(QString::fromLatin1(LOBBY_SCENE));
+    _leave_for_lobby();
+}
+
+bool ArenaGame::_leave_for_lobby()
+{
+    if (_is_leaving) {
+        return true;
     }
+    const QString lobby = QString::fromLatin1(LOBBY_SCENE);
+    SceneTree* tree = SceneTree::get();
+    NetworkManager* network = NetworkManager::get();
+    if (!tree || !tree->has_scene(lobby) || !network) {
+        // Without a lobby to go to, the player stays in a working match rather than a dead screen.
+        Log::warning(QStringLiteral("[ArenaGame] Cannot open ") + lobby + QStringLiteral("; staying in the arena."));
+        return false;
+    }
+    // From here on the arena sends nothing and restarts no socket: the player has left the room.
+    _is_leaving = true;
+    // The lobby gets a free mouse, and the server hears that the player is gone, before the switch.
+    Input::set_mouse_mode(Input::MouseMode::Visible);
+    network->leave_room();
+    network->change_scene_safely(lobby);
+    return true;
 }
 
 void ArenaGame::_on_rejoin_pressed(int team)
@@ -630,9 +637,22 @@ float ArenaGame::get_snowball_drop_start_distance() const
     return _is_pyramid ? PYRAMID_DROP_START_DISTANCE : ARENA_DROP_START_DISTANCE;
 }
 
+std::optional<QVector3D> ArenaGame::solid_hit_between(const QVector3D& from, const QVector3D& to) const
+{
+    // Every solid box of the shown map counts: blocks, walls, steps, decks; a hidden map's are off.
+    const PhysicsWorld& physics = _world->physics();
+    if (physics.solid_box_at(from)) {
+        return from;
+    }
+    const std::optional<RayHit> hit = physics.intersect_ray(from, to);
+    return hit ? std::optional<QVector3D>(hit->position) : std::nullopt;
+}
+
 QString ArenaGame::check_projectile_hit(const QVector3D& pos, int shooter_team) const
 {
-    return _remotes->check_projectile_hit(pos, shooter_team);
+    // A solid between the ball and a player shields that player, however near the two are.
+    return _remotes->check_projectile_hit(pos, shooter_team,
+                                          [this, &pos](const QVector3D& centre) { return !solid_hit_between(pos, centre); });
 }
 
 // The client judges its own snowball's hit; the server applies the damage it reports.
@@ -651,7 +671,8 @@ void ArenaGame::on_projectile_hit_enemy(const QString& target_id, bool is_purple
 
 void ArenaGame::_physics_process(double step)
 {
-    if (!_in_tree) {
+    // Once the player has left the room, no input goes out any more.
+    if (!_in_tree || _is_leaving) {
         return;
     }
     const ArenaHud::Nodes& nodes = _hud->nodes();
@@ -702,8 +723,12 @@ void ArenaGame::_run_watchdog(double delta)
     _time_since_last_tick = 0.0;
     // The re-join follows on connected_to_server.
     if (NetworkManager* network = NetworkManager::get(); network && !_is_leaving) {
+        _awaiting_ticks = true;
         network->disconnect_websocket();
         network->connect_websocket();
+        if (_connection_status != ConnectionStatus::JoinFailed) {
+            _show_connection_status(ConnectionStatus::Connecting);
+        }
     }
 }
 
@@ -737,6 +762,11 @@ void ArenaGame::_update_hitmarker(double delta)
     if (_hitmarker_timer > 0.0) {
         return;
     }
+    _show_crosshair_at_rest();
+}
+
+void ArenaGame::_show_crosshair_at_rest()
+{
     if (QWidget* marker = _hud->nodes().hitmarker) {
         marker->setVisible(false);
     }
@@ -791,9 +821,21 @@ void ArenaGame::_sync_match_ended()
 void ArenaGame::_release_held_controls()
 {
     _controls->clear_fingers();
+    _show_touch_button_looks();
     if (_joystick) {
         _joystick->reset();
     }
+}
+
+void ArenaGame::_show_touch_button_looks()
+{
+    if (!_touch_buttons) {
+        return;
+    }
+    const ArenaHud::Nodes& nodes = _hud->nodes();
+    _touch_buttons->set_touch_held(nodes.fire_button, _controls->fire_button_touched(0));
+    _touch_buttons->set_touch_held(nodes.fire_button_left, _controls->fire_button_touched(1));
+    _touch_buttons->set_touch_held(nodes.jump_button, _controls->jump_button_touched());
 }
 
 void ArenaGame::_revive_local_player()
@@ -843,9 +885,7 @@ ArenaControls::Surroundings ArenaGame::_surroundings() const
     };
     const ArenaHud::Nodes& nodes = _hud->nodes();
     for (QAbstractButton* fire : {nodes.fire_button.data(), nodes.fire_button_left.data()}) {
-        if (fire && fire->isVisible()) {
-            around.fire_buttons.push_back(global_rect(fire));
-        }
+        around.fire_buttons.push_back(fire && fire->isVisible() ? global_rect(fire) : QRectF());
     }
     if (nodes.jump_button && nodes.jump_button->isVisible()) {
         around.jump_button = global_rect(nodes.jump_button);
@@ -867,6 +907,7 @@ bool ArenaGame::_input(QEvent* event)
     }
     const bool taken = _controls->handle_early(event, _surroundings());
     _sync_public_state();
+    _show_touch_button_looks();
     return taken;
 }
 

@@ -59,6 +59,8 @@ public:
     static const QString JOIN_FAILED_PREFIX;
     static const QColor CONNECTING_COLOR;
     static const QColor CONNECTED_COLOR;
+    // The tint of the status while ticks arrive.
+    static const QColor TICKING_COLOR;
     static const QColor DISCONNECTED_COLOR;
     static const QColor JOIN_FAILED_COLOR;
     // The touch aiming hint waits, then fades out.
@@ -145,6 +147,7 @@ public:
     // ArenaHost: what the snowballs ask of the arena.
     float get_map_ground_height(const QVector3D& pos) const override;
     float get_snowball_drop_start_distance() const override;
+    std::optional<QVector3D> solid_hit_between(const QVector3D& from, const QVector3D& to) const override;
     QString check_projectile_hit(const QVector3D& pos, int shooter_team) const override;
     void on_projectile_hit_enemy(const QString& target_id, bool is_purple) override;
 
@@ -169,7 +172,10 @@ private:
     friend class ArenaTickHandler;
     friend class ArenaMatchFlowWiring;
 
-    enum class ConnectionStatus { Unknown, Connecting, Connected, Disconnected, JoinFailed };
+    // Ticking: connected and ticks arrive; after the watchdog has replaced the socket the status
+    // stays Connecting until the next tick, since a server that accepts the socket but sends
+    // nothing is not a working connection.
+    enum class ConnectionStatus { Unknown, Connecting, Connected, Ticking, Disconnected, JoinFailed };
 
     // Start-up steps, named after what they do; see _ready() for the order.
     void _setup_toggles();
@@ -211,14 +217,21 @@ private:
     void _revive_local_player();
     // Lets go of every held finger and the movement stick.
     void _release_held_controls();
+    // Fire and jump buttons held by a finger the controls took show pressed.
+    void _show_touch_button_looks();
     void _handle_match_event(const MatchEvent& event);
     void _run_watchdog(double delta);
     void _update_hitmarker(double delta);
     void _set_hitmarker_colors(bool is_purple);
+    // Marker hidden, its strokes white, the dot cyan.
+    void _show_crosshair_at_rest();
     void _follow_camera();
     ArenaControls::Surroundings _surroundings() const;
     void _sync_public_state();
     void _return_to_lobby_after_failure();
+    // Sends leave, frees the mouse and changes to the lobby, once; false (with a console line,
+    // the arena left as it was) when there is no lobby to change to.
+    bool _leave_for_lobby();
 
     // Hooks for the match flow built on top of this screen.
     void _on_rejoin_pressed(int team);
@@ -249,4 +262,6 @@ private:
     bool _in_tree = false;
     bool _is_leaving = false;
     bool _failure_return_pending = false;
+    // Set when the watchdog replaced the socket; a tick clears it.
+    bool _awaiting_ticks = false;
 };

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector3D>
 
+#include <optional>
+
 // The arena screen implements this and registers itself with set_instance() while it is live, so
 // a snowball can reach it without knowing the screen's class. Without a live arena instance()
 // is nullptr and a ball flies over flat ground at height 0, hitting no one.
@@ -21,6 +23,13 @@ public:
 
     // The current map's ground height under the point (world coordinates).
     virtual float get_map_ground_height(const QVector3D& pos) const = 0;
+    // Where a ball flying from `from` to `to` meets a solid of the current map: `from` itself
+    // when it already lies inside one, else the first point of the way that enters one; nullopt
+    // when the way is clear. Without solids of its own a host answers nullopt.
+    virtual std::optional<QVector3D> solid_hit_between(const QVector3D& /*from*/, const QVector3D& /*to*/) const
+    {
+        return std::nullopt;
+    }
     // The distance (metres) a ball travels straight before gravity pulls it down.
     virtual float get_snowball_drop_start_distance() const = 0;
     // The id of the player the ball at this point hits, skipping the shooter's own team;

@@ -119,22 +119,15 @@ void ArenaHud::find_overlay_nodes()
     n.match_end_subtitle = find.optional<QLabel>(end_panel + "SubtitleLabel");
     n.match_end_penguins_title = find.optional<QLabel>(end_panel + "Teams/PenguinsTitle");
     n.match_end_seals_title = find.optional<QLabel>(end_panel + "Teams/SealsTitle");
-    n.rejoin_penguin_button = find.optional<QAbstractButton>(end_panel + "Buttons/RejoinPenguinButton");
-    n.rejoin_seal_button = find.optional<QAbstractButton>(end_panel + "Buttons/RejoinSealButton");
-    n.match_end_lobby_button = find.optional<QAbstractButton>(end_panel + "Buttons/LobbyButton");
+    const auto button = [&n](const char* name) {
+        return n.match_end_overlay ? n.match_end_overlay->findChild<QAbstractButton*>(QLatin1String(name)) : nullptr;
+    };
+    n.rejoin_penguin_button = button("RejoinPenguinButton");
+    n.rejoin_seal_button = button("RejoinSealButton");
+    n.match_end_lobby_button = button("LobbyButton");
 
     n.scoreboard_overlay = find.required<QWidget>(BOARD);
-    const QString board_panel = BOARD + "/Panel/";
-    n.board_title = find.optional<QLabel>(board_panel + "TitleLabel");
-    n.board_post_subtitle = find.optional<QLabel>(board_panel + "SubtitleLabel");
-    n.board_penguins_header = find.optional<QLabel>(board_panel + "Columns/PenguinsColumn/HeaderLabel");
-    n.board_seals_header = find.optional<QLabel>(board_panel + "Columns/SealsColumn/HeaderLabel");
-    n.board_penguins_player_head = find.optional<QLabel>(board_panel + "Columns/PenguinsColumn/ColumnHeads/PlayerHead");
-    n.board_penguins_status_head = find.optional<QLabel>(board_panel + "Columns/PenguinsColumn/ColumnHeads/StatusHead");
-    n.board_seals_player_head = find.optional<QLabel>(board_panel + "Columns/SealsColumn/ColumnHeads/PlayerHead");
-    n.board_seals_status_head = find.optional<QLabel>(board_panel + "Columns/SealsColumn/ColumnHeads/StatusHead");
-    n.board_footer_hint = find.optional<QLabel>(board_panel + "FooterHint");
-    n.board_post_leave_button = find.optional<QAbstractButton>(board_panel + "PostLeaveButton");
+    n.board = ScoreboardNodes::find(n.scoreboard_overlay);
 }
 
 void ArenaHud::disable_keyboard_focus()
@@ -169,16 +162,17 @@ void ArenaHud::apply_texts(const TextLookup& text) const
     set_text(n.rejoin_seal_button, text(QStringLiteral("arena_rejoin_seal")));
     set_text(n.match_end_lobby_button, text(QStringLiteral("arena_return_lobby")));
 
-    set_text(n.board_post_leave_button, text(QStringLiteral("arena_post_leave_lobby")));
-    set_text(n.board_footer_hint, text(QStringLiteral("arena_tab_footer_hint")));
-    set_text(n.board_title, text(QStringLiteral("arena_scoreboard_title")));
-    set_text(n.board_post_subtitle, text(QStringLiteral("arena_post_subtitle")));
-    set_text(n.board_penguins_header, text(QStringLiteral("arena_header_penguins")));
-    set_text(n.board_seals_header, text(QStringLiteral("arena_header_seals")));
-    set_text(n.board_penguins_player_head, text(QStringLiteral("arena_col_player")));
-    set_text(n.board_seals_player_head, text(QStringLiteral("arena_col_player")));
-    set_text(n.board_penguins_status_head, text(QStringLiteral("arena_col_status")));
-    set_text(n.board_seals_status_head, text(QStringLiteral("arena_col_status")));
+    const ScoreboardNodes& b = n.board;
+    set_text(b.post_match_leave_button, text(QStringLiteral("arena_post_leave_lobby")));
+    set_text(b.footer_hint, text(QStringLiteral("arena_tab_footer_hint")));
+    set_text(b.title, text(QStringLiteral("arena_scoreboard_title")));
+    set_text(b.post_match_subtitle, text(QStringLiteral("arena_post_subtitle")));
+    set_text(b.penguins_header, text(QStringLiteral("arena_header_penguins")));
+    set_text(b.seals_header, text(QStringLiteral("arena_header_seals")));
+    set_text(b.penguins_player_head, text(QStringLiteral("arena_col_player")));
+    set_text(b.seals_player_head, text(QStringLiteral("arena_col_player")));
+    set_text(b.penguins_status_head, text(QStringLiteral("arena_col_status")));
+    set_text(b.seals_status_head, text(QStringLiteral("arena_col_status")));
 }
 
 void ArenaHud::set_touch_caption(const QString& caption) const

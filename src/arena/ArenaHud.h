@@ -1,6 +1,8 @@
 #pragma once
 // The arena's HUD layout: finds its nodes at their first or second path and writes their texts and captions.
 
+#include "arena/ScoreboardNodes.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -54,7 +56,8 @@ public:
         QPointer<QWidget> hitmarker;
         QList<QPointer<QWidget>> hitmarker_strokes;
 
-        // The match-end overlay's tree; every node below the overlay is optional.
+        // The match-end overlay's tree; every node below the overlay is optional, and its
+        // buttons are found by their names anywhere below it.
         QPointer<QWidget> match_end_overlay;
         QPointer<QLabel> match_end_header;
         QPointer<QLabel> match_end_subtitle;
@@ -64,18 +67,9 @@ public:
         QPointer<QAbstractButton> rejoin_seal_button;
         QPointer<QAbstractButton> match_end_lobby_button;
 
-        // The score board's tree; every node below the overlay is optional.
+        // The score board window, and its tree below it (every node there optional).
         QPointer<QWidget> scoreboard_overlay;
-        QPointer<QLabel> board_title;
-        QPointer<QLabel> board_post_subtitle;
-        QPointer<QLabel> board_penguins_header;
-        QPointer<QLabel> board_seals_header;
-        QPointer<QLabel> board_penguins_player_head;
-        QPointer<QLabel> board_penguins_status_head;
-        QPointer<QLabel> board_seals_player_head;
-        QPointer<QLabel> board_seals_status_head;
-        QPointer<QLabel> board_footer_hint;
-        QPointer<QAbstractButton> board_post_leave_button;
+        ScoreboardNodes board;
     };
 
     static constexpr const char* LAYOUT_PATH = "scenes/ArenaGame";

@@ -18,7 +18,6 @@ const Binding BINDINGS[] = {
     {"move_right", Qt::Key_D, Qt::NoButton},
     {"move_right", Qt::Key_Right, Qt::NoButton},
     {"jump", Qt::Key_Space, Qt::NoButton},
-    {"fire", Qt::Key_unknown, Qt::LeftButton},
     {"fire", Qt::Key_F, Qt::NoButton},
 };
 

@@ -5,6 +5,8 @@
 
 class ArenaKeyTable {
 public:
-    // Movement on WASD and the arrows, jump on Space, fire on the left mouse button and F.
+    // Movement on WASD and the arrows, jump on Space, fire on F. No action is bound to a mouse
+    // button: a click belongs to the button under it, and the captured left button fires through
+    // the controls' late phase.
     static InputMap input_map();
 };

@@ -31,7 +31,7 @@ std::unique_ptr<TabScoreboard> ArenaMatchFlowWiring::make_scoreboard(ArenaGame& 
         snapshot.time_rem = game._latest_time_rem;
         return snapshot;
     };
-    return std::make_unique<TabScoreboard>(game._hud->nodes().scoreboard_overlay, in);
+    return std::make_unique<TabScoreboard>(game._hud->nodes().board, in);
 }
 
 std::unique_ptr<MatchEndFlow> ArenaMatchFlowWiring::make_match_end(ArenaGame& game)

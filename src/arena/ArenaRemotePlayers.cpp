@@ -95,8 +95,10 @@ void ArenaRemotePlayers::clear()
     _set.clear();
 }
 
-QString ArenaRemotePlayers::check_projectile_hit(const QVector3D& pos, int shooter_team) const
+QString ArenaRemotePlayers::check_projectile_hit(const QVector3D& pos, int shooter_team,
+                                                 const std::function<bool(const QVector3D& centre)>& in_reach) const
 {
-    const QString id = _set.check_projectile_hit(pos, shooter_team);
-    return character(id) ? id : QString();
+    return _set.check_projectile_hit(pos, shooter_team, [this, &in_reach](const QString& id, const QVector3D& centre) {
+        return character(id) && (!in_reach || in_reach(centre));
+    });
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Node3D;
@@ -26,7 +27,9 @@ public:
     // Frees every character and forgets everyone.
     void clear();
 
-    QString check_projectile_hit(const QVector3D& pos, int shooter_team) const;
+    // Players whose character is gone are passed over; in_reach (when given) may shield the others.
+    QString check_projectile_hit(const QVector3D& pos, int shooter_team,
+                                 const std::function<bool(const QVector3D& centre)>& in_reach = {}) const;
 
     const RemotePlayerSet& set() const { return _set; }
     // The live character of a remote player in the scene, or nullptr.

@@ -154,6 +154,19 @@ void ArenaTouchButtons::set_pressed(QAbstractButton* button, bool pressed)
     button->update();
 }
 
+void ArenaTouchButtons::set_touch_held(QAbstractButton* button, bool held)
+{
+    for (Hooked& hooked : _hooked) {
+        if (!button || hooked.button != button || hooked.touch_held == held) {
+            continue;
+        }
+        hooked.touch_held = held;
+        // setDown() sends no pressed() or released(): the arena has handled the finger already.
+        button->setDown(held);
+        set_pressed(button, held);
+    }
+}
+
 const ArenaTouchButtons::Hooked* ArenaTouchButtons::find(const QObject* button) const
 {
     for (const Hooked& hooked : _hooked) {

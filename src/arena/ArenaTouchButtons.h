@@ -44,6 +44,10 @@ public:
     // The buttons that got a look, in the order fire, left fire, jump.
     QList<QAbstractButton*> buttons() const;
 
+    // A finger the arena took before the button could see it holds the button down: it shows
+    // pressed (down, scaled) until set_touch_held(false). Nothing for a button without a look.
+    void set_touch_held(QAbstractButton* button, bool held);
+
     // Draw the look into a button-sized rect, on top of what is already there.
     static void draw_fire_button_visual(QPainter& painter, const QRectF& rect, bool pressed);
     static void draw_jump_button_visual(QPainter& painter, const QRectF& rect, bool pressed);
@@ -58,6 +62,7 @@ private:
         // it is no longer a QAbstractButton.
         const QObject* key = nullptr;
         Look look;
+        bool touch_held = false;
     };
 
     void hook(QAbstractButton* button, Look look);

@@ -23,10 +23,10 @@ const QVector3D SUN_DIRECTION(-0.35f, -1.0f, 0.45f);
 const QColor SUN_COLOR(255, 250, 240);
 constexpr float SUN_ENERGY = 0.5f;
 
-// Behind and above the pivot, tilted down a little: the followed figure stands below the
-// crosshair, its name and health bar clear of it.
+// Behind and above the pivot, looking along the pivot's forward so that at pitch 0 the view
+// (and the fallback aim) runs along the yaw direction; the height alone keeps the followed
+// figure below the crosshair.
 const QVector3D CAMERA_OFFSET(0.0f, 1.2f, -4.4f);
-constexpr float CAMERA_TILT_DEGREES = 7.0f;
 constexpr float CAMERA_FOV = 70.0f;
 
 Node3D* add_group(Node3D* parent, const QString& name)
@@ -88,8 +88,6 @@ void ArenaWorld::build_camera_rig()
     auto* camera = new Camera3D(_camera_pitch);
     camera->set_name(QStringLiteral("Camera3D"));
     camera->set_position(CAMERA_OFFSET);
-    // A positive turn about x tips the forward (+z) downwards.
-    camera->set_rotation_degrees({CAMERA_TILT_DEGREES, 0.0f, 0.0f});
     camera->set_fov(CAMERA_FOV);
     _scene->set_camera(camera);
     _camera = camera;

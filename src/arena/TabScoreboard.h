@@ -1,6 +1,7 @@
 #pragma once
 // The arena's score board window: every player's row sorted by kills, split by team; TAB holds it open in play.
 
+#include "arena/ScoreboardNodes.h"
 #include "arena/sim/TickPlayerState.h"
 
 #include <QColor>
@@ -13,12 +14,10 @@
 class QLabel;
 class QWidget;
 
-// Works on the layout's "HUD/TabScoreboardOverlay" and builds the pieces a layout lacks (the
-// score and clock line, the post-match header with the result banner, the post-match footer with
-// its status line) inside the window's card, so every layout gets the same window. Each node is
-// looked up at its card path and else at the older panel path; a node that neither has is
-// skipped. Three looks: closed; open during play (footer hint, no post-match parts); open in
-// post-match mode (result header, status footer with the leave button, no footer hint).
+// Works on the nodes of the layout's "HUD/TabScoreboardOverlay" (ScoreboardNodes); a node the
+// layout lacks is skipped. Three looks: closed; open during play (footer hint, no post-match
+// parts); open in post-match mode (result header, status footer with the leave button, no footer
+// hint).
 //
 // Names come from the server, so every text here is plain text, never markup.
 class TabScoreboard {
@@ -51,8 +50,8 @@ public:
     static const QColor KILLS_COLOR;
     static const QColor DEATHS_COLOR;
 
-    // overlay may be nullptr: then the board does nothing.
-    TabScoreboard(QWidget* overlay, Inputs inputs);
+    // Without an overlay the board does nothing.
+    TabScoreboard(const ScoreboardNodes& nodes, Inputs inputs);
 
     // TAB pressed and released; neither does anything during the end phase.
     void show_tab_scoreboard();
@@ -73,37 +72,22 @@ public:
     // "⏱️ MM:SS" of the whole seconds left; a negative clock shows 00:00.
     static QString time_info_text(double time_rem);
 
-    QWidget* overlay() const { return _overlay; }
-    QWidget* penguins_list() const { return _penguins_list; }
-    QWidget* seals_list() const { return _seals_list; }
-    QLabel* score_info() const { return _score_info; }
-    QLabel* time_info() const { return _time_info; }
-    QWidget* post_match_header() const { return _post_header; }
-    QLabel* winner_banner() const { return _winner_banner; }
-    QWidget* post_match_footer() const { return _post_footer; }
-    QLabel* post_match_status_label() const { return _post_status; }
-    QWidget* footer_hint() const { return _footer_hint; }
+    QWidget* overlay() const { return _nodes.overlay; }
+    QWidget* penguins_list() const { return _nodes.penguins_list; }
+    QWidget* seals_list() const { return _nodes.seals_list; }
+    QLabel* score_info() const { return _nodes.score_info; }
+    QLabel* time_info() const { return _nodes.time_info; }
+    QWidget* post_match_header() const { return _nodes.post_match_header; }
+    QLabel* winner_banner() const { return _nodes.winner_banner; }
+    QWidget* post_match_footer() const { return _nodes.post_match_footer; }
+    QLabel* post_match_status_label() const { return _nodes.post_match_status_label; }
+    QLabel* footer_hint() const { return _nodes.footer_hint; }
 
 private:
-    void find_nodes();
-    void build_missing_nodes();
     QString text(const QString& key) const;
     static void set_shown(QWidget* widget, bool shown);
     static void clear_rows(QWidget* list);
 
-    QPointer<QWidget> _overlay;
+    ScoreboardNodes _nodes;
     Inputs _inputs;
-    QPointer<QWidget> _card;
-    QPointer<QWidget> _title;
-    QPointer<QLabel> _score_info;
-    QPointer<QLabel> _time_info;
-    QPointer<QWidget> _post_header;
-    QPointer<QLabel> _winner_banner;
-    QPointer<QWidget> _post_subtitle;
-    QPointer<QWidget> _penguins_list;
-    QPointer<QWidget> _seals_list;
-    QPointer<QWidget> _footer_hint;
-    QPointer<QWidget> _post_footer;
-    QPointer<QLabel> _post_status;
-    QPointer<QWidget> _post_leave_button;
 };

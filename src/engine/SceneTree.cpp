@@ -497,9 +497,21 @@ bool SceneTree::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     auto* receiver = static_cast<QWidget*>(watched);
-    if (receiver->window() != _window.get() || is_propagated_copy(receiver, event)) {
+    if (receiver->window() != _window.get()) {
         return false;
     }
-    _input->handle_event(event);
-    return _current && _current->_input(event);
+    if (!is_propagated_copy(receiver, event)) {
+        _input->handle_event(event);
+        if (_current && _current->_input(event)) {
+            return true;
+        }
+    }
+    // Keys go to the focus widget and up to the main window, or straight to the window when
+    // nothing has focus (the running screen never needs it); one that reaches the window is one
+    // no widget took. The window itself does nothing with keys, so the late phase runs here.
+    if (receiver == _window.get() && Screen::is_key_event(event) && _current && _current->_unhandled_input(event)) {
+        event->accept();
+        return true;
+    }
+    return false;
 }

@@ -10,7 +10,11 @@
 
 #include <algorithm>
 
-TransformEffect::TransformEffect(QObject* parent) : QGraphicsEffect(parent) {}
+TransformEffect::TransformEffect(QObject* parent) : QGraphicsEffect(parent)
+{
+    // At rest the widget draws as if it had no effect (see changed()).
+    setEnabled(false);
+}
 
 TransformEffect* TransformEffect::of(QWidget* widget)
 {
@@ -108,6 +112,11 @@ QRectF TransformEffect::boundingRectFor(const QRectF& rect) const
 
 void TransformEffect::changed()
 {
+    // An enabled effect draws its widget through a painter of its own, and one nested in another
+    // effect's picture then opens a second painter on that picture. At rest there is nothing to
+    // draw differently, so the effect steps aside: a fading parent draws its resting children
+    // in its own pass.
+    setEnabled(!is_identity());
     updateBoundingRect();
     update();
 }

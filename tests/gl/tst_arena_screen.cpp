@@ -1,9 +1,11 @@
 // The arena screen on a real display: it opens against the peer server, joins its room and shows
-// the default map with the snowman, the local penguin and the HUD. Saves arena_screen.png.
+// the default map with the snowman, the local penguin and the HUD, and draws its start countdown.
+// Saves arena_screen.png and arena_countdown.png.
 
 #include "arena/ArenaGame.h"
 #include "arena/ArenaHud.h"
 #include "arena/ArenaWorld.h"
+#include "arena/StartCountdownOverlay.h"
 #include "arena/components/ArenaCharacter.h"
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
@@ -16,6 +18,7 @@
 #include "engine/storage/MemoryCredentialStore.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
+#include "peer/PeerGame.h"
 #include "support/TempUserData.h"
 #include "ui/LocaleManager.h"
 
@@ -30,6 +33,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -60,6 +64,26 @@ int count_in(const QImage& image, const QRect& area, const std::function<bool(co
     return count;
 }
 
+// The player "Frosty" against the peer server on this machine.
+std::unique_ptr<NetworkManager> network_for(const PeerServer& server)
+{
+    auto network = std::make_unique<NetworkManager>();
+    network->server_host = QStringLiteral("127.0.0.1");
+    network->server_ws_port = server.port();
+    network->server_http_port = server.port();
+    network->player_id = QStringLiteral("p_local");
+    network->nickname = QStringLiteral("Frosty");
+    return network;
+}
+
+// The device's language, with no country lookup over the network.
+std::unique_ptr<LocaleManager> local_locale()
+{
+    LocaleManager::Settings settings;
+    settings.country_lookup_base_url.clear();
+    return std::make_unique<LocaleManager>(settings);
+}
+
 }  // namespace
 
 class TestArenaScreen : public QObject {
@@ -73,6 +97,7 @@ private slots:
     }
 
     void arena_opens_on_the_default_map_with_the_snowman_a_penguin_and_its_hud();
+    void the_start_countdown_fades_out_with_one_painter_at_a_time();
 };
 
 void TestArenaScreen::arena_opens_on_the_default_map_with_the_snowman_a_penguin_and_its_hud()
@@ -91,15 +116,8 @@ void TestArenaScreen::arena_opens_on_the_default_map_with_the_snowman_a_penguin_
         server.push(id, QByteArray::fromStdString(joined.dump()));
     });
 
-    NetworkManager network;
-    network.server_host = QStringLiteral("127.0.0.1");
-    network.server_ws_port = server.port();
-    network.server_http_port = server.port();
-    network.player_id = QStringLiteral("p_local");
-    network.nickname = QStringLiteral("Frosty");
-    LocaleManager::Settings locale_settings;
-    locale_settings.country_lookup_base_url.clear();
-    LocaleManager locale(locale_settings);
+    const std::unique_ptr<NetworkManager> network = network_for(server);
+    const std::unique_ptr<LocaleManager> locale = local_locale();
 
     tree.register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
     tree.register_scene(QString::fromLatin1(ArenaGame::LOBBY_SCENE), [] { return new LobbyStandIn(); });
@@ -161,8 +179,16 @@ void TestArenaScreen::arena_opens_on_the_default_map_with_the_snowman_a_penguin_
                                [](const QColor& c) { return near(c, QColor(0x4c, 0xd9, 0x64), 20); });
     QVERIFY2(green > 500, qPrintable(QStringLiteral("%1 health bar pixels").arg(green)));
 
-    // The crosshair's white dot marks the very centre of the view.
-    QVERIFY2(shot.pixelColor(w / 2, h / 2).lightness() > 240, "no crosshair in the centre");
+    // The crosshair's dot marks the very centre of the view in its resting colour (0, 1, 0.85).
+    QVERIFY2(near(shot.pixelColor(w / 2, h / 2), QColor::fromRgbF(0.0f, 1.0f, 0.85f), 12),
+             qPrintable(shot.pixelColor(w / 2, h / 2).name()));
+    // At the spawn point the camera stands behind the play area's low snowbank: its bright top
+    // must not lie across the bottom of the view. Left of the health bar the bottom rows are snow.
+    const QRect bottom_left(0, h - 40, w / 4, 40);
+    const int white = count_in(shot, bottom_left,
+                               [](const QColor& c) { return c.red() >= 250 && c.green() >= 250 && c.blue() >= 250; });
+    QVERIFY2(white < bottom_left.width() * bottom_left.height() / 20,
+             qPrintable(QStringLiteral("%1 white pixels at the bottom").arg(white)));
 
     // The penguin stands in front of the camera: its dark back covers the middle of its figure.
     const Camera3D* camera = world.camera();
@@ -172,6 +198,71 @@ void TestArenaScreen::arena_opens_on_the_default_map_with_the_snowman_a_penguin_
     const int dark = count_in(shot, QRect(at - QPoint(6, 6), QSize(13, 13)),
                               [](const QColor& c) { return c.lightness() < 90; });
     QVERIFY2(dark > 80, qPrintable(QStringLiteral("%1 dark pixels at the penguin").arg(dark)));
+
+    CredentialStore::set_instance_for_tests(nullptr);
+    OsServices::set_device_locale_for_tests(std::nullopt);
+}
+
+namespace {
+QStringList g_painter_messages;
+void keep_painter_messages(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.contains(QLatin1String("QPainter")) || message.contains(QLatin1String("paint device"))) {
+        g_painter_messages << message;
+    }
+}
+}  // namespace
+
+// The countdown's number pops by an effect of its own inside the overlay that fades after the
+// start word; drawing the window through the whole fade must never open a second painter.
+void TestArenaScreen::the_start_countdown_fades_out_with_one_painter_at_a_time()
+{
+    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
+    TempUserData user_data;
+    OsServices::set_device_locale_for_tests(QStringLiteral("en_US"));
+    SceneTree tree(SceneTree::ClockMode::Manual);
+    PeerServer server;
+    QVERIFY(server.listen());
+    PeerGameOptions options;
+    options.fill_with_bots = false;
+    options.start_countdown_seconds = 1.5;
+    PeerGame& game = server.enable_game(options);
+    const std::unique_ptr<NetworkManager> network = network_for(server);
+    const std::unique_ptr<LocaleManager> locale = local_locale();
+    tree.register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
+    QVERIFY(tree.change_scene_to_file(QString::fromLatin1(ArenaGame::SCENE_PATH)));
+    QWidget* window = tree.window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    g_painter_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keep_painter_messages);
+    QPointer<StartCountdownOverlay> overlay;
+    bool counted = false;
+    // The server steps every third frame; each frame is drawn as the player would see it.
+    for (int frame = 0; frame < 6 * 60; ++frame) {
+        QCoreApplication::processEvents();
+        tree.advance(FRAME);
+        if (frame % 3 == 0) {
+            game.advance(3 * FRAME);
+        }
+        window->repaint();
+        if (!overlay && tree.current_scene()) {
+            overlay = tree.current_scene()->findChild<StartCountdownOverlay*>();
+        }
+        if (overlay && overlay->state() == StartCountdownOverlay::State::Counting && !counted) {
+            counted = true;
+            window->grab().save(QDir::current().filePath(QStringLiteral("arena_countdown.png")));
+        }
+        if (counted && overlay && overlay->state() == StartCountdownOverlay::State::Hidden) {
+            break;
+        }
+    }
+    qInstallMessageHandler(previous);
+    QVERIFY(counted);
+    QVERIFY(overlay && overlay->state() == StartCountdownOverlay::State::Hidden);
+    QCOMPARE(overlay->prev_countdown_int(), 0);
+    QCOMPARE(g_painter_messages, QStringList());
 
     CredentialStore::set_instance_for_tests(nullptr);
     OsServices::set_device_locale_for_tests(std::nullopt);

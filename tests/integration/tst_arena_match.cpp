@@ -245,16 +245,28 @@ void TestArenaMatch::a_snowball_that_hits_a_bot_is_reported_and_costs_it_health(
     QVERIFY(bot.bot);
     QVERIFY(bot.team != own().sim.local_team);
 
-    // Walk toward the bot, then look at it and throw until a ball of ours hits it.
+    // Walk toward the bot, then look at it and throw until a ball of ours hits it: the camera
+    // looks from behind and above the own player down at the bot's middle.
     const auto face_bot = [this, &bot] {
         const RemotePlayer* now = _arena->remote_players().set().find(bot.id);
         const QVector3D to = now->position - own().sim.local_pos;
         _arena->controls().camera_yaw = qRadiansToDegrees(std::atan2(to.x(), to.z()));
-        _arena->controls().camera_pitch = 6.0f;
+        const QVector3D eye = _arena->world().camera()->global_position();
+        const QVector3D middle = now->position + QVector3D(0.0f, 0.6f, 0.0f);
+        const float across = QVector2D(middle.x() - eye.x(), middle.z() - eye.z()).length();
+        _arena->controls().camera_pitch = qRadiansToDegrees(std::atan2(eye.y() - middle.y(), across));
         return to;
     };
+    // Snowballs end in walls and blocks, so the bot must be in the open: near, and nothing solid
+    // between the own launcher and the bot's middle.
+    const auto in_the_open = [&] {
+        const QVector3D to = face_bot();
+        const QVector3D from = own().sim.local_pos + QVector3D(0.0f, 1.0f, 0.0f);
+        return QVector2D(to.x(), to.z()).length() < 7.0f &&
+               !_arena->solid_hit_between(from, from + to - QVector3D(0.0f, 0.4f, 0.0f));
+    };
     Input::press_action(QStringLiteral("move_forward"));
-    QVERIFY(play_until([&] { return QVector2D(face_bot().x(), face_bot().z()).length() < 7.0f; }, 240));
+    QVERIFY(play_until(in_the_open, 900));
     Input::release_action(QStringLiteral("move_forward"));
     Input::press_action(QStringLiteral("fire"));
     const bool hit = play_until([&] {
@@ -364,6 +376,18 @@ void TestArenaMatch::a_silent_server_gets_a_new_connection_every_2_8_seconds()
         }
         return false;
     }, 60));
+    // The new socket opens, yet without ticks the status never claims a working connection.
+    QLabel* status = _arena->hud().nodes().network_status;
+    QVERIFY(status);
+    QVERIFY(play_until([&] { return _nm->is_connected_to_server(); }, 60));
+    QCOMPARE(status->text(), QStringLiteral("🟡 Connecting..."));
+
+    // The first tick says it is connected again, in the tick's tint (0.3, 0.95, 0.45).
+    const nlohmann::ordered_json tick = {{"type", "tick"}, {"time", 250}};
+    QVERIFY(_server->push(ids.last(), message(tick)));
+    QVERIFY(play_until([&] { return status->text() == QStringLiteral("🟢 Connected"); }, 60));
+    status->ensurePolished();
+    QCOMPARE(status->palette().color(status->foregroundRole()).name(), QColor::fromRgbF(0.3f, 0.95f, 0.45f).name());
 }
 
 QTEST_MAIN(TestArenaMatch)

@@ -9,6 +9,7 @@
 #include "arena/StartCountdownOverlay.h"
 #include "engine/Input.h"
 #include "engine/SceneTree.h"
+#include "engine/Screen.h"
 #include "engine/os/Log.h"
 #include "engine/os/OsServices.h"
 #include "engine/storage/ConfigFile.h"
@@ -34,6 +35,11 @@
 #include <memory>
 
 namespace {
+
+// What the lobby path opens in these tests.
+class LobbyStandIn : public Screen {
+    Q_OBJECT
+};
 
 constexpr double FRAME = 1.0 / 60.0;
 // The server moves on every third frame, so ticks come at 20 a second as in play.
@@ -130,6 +136,7 @@ void TestArenaMatchEnd::init()
     _analytics = std::make_unique<AnalyticsManager>(desktop);
     _ads = std::make_unique<AdManager>();
     _tree->register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
+    _tree->register_scene(QString::fromLatin1(ArenaGame::LOBBY_SCENE), [] { return new LobbyStandIn(); });
     g_match_complete_lines.clear();
     _frames = 0;
     _frames_since_server_step = 0;

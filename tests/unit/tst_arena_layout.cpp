@@ -20,8 +20,10 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QProgressBar>
+#include <QtMath>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -161,6 +163,8 @@ private slots:
     void hud_takes_no_keyboard_focus_and_shows_plain_text();
 
     void scene_nodes_are_at_their_paths();
+    void camera_looks_along_yaw_and_pitch_data();
+    void camera_looks_along_yaw_and_pitch();
     void scenery_is_solid_where_the_map_rules_are_data();
     void scenery_is_solid_where_the_map_rules_are();
     void map_names_without_scenery_keep_the_default_map_data();
@@ -261,7 +265,9 @@ void TestArenaLayout::hud_texts_follow_the_language_data()
     QTest::addColumn<QString>("turkish");
     QTest::addColumn<QString>("english");
     const QString end = QStringLiteral("HUD/MatchEndOverlay/Panel/");
-    const QString board = QStringLiteral("HUD/TabScoreboardOverlay/Panel/");
+    const QString board = QStringLiteral("HUD/TabScoreboardOverlay/Center/Card/Margin/VBox/");
+    const QString penguins = board + "ColumnsHBox/TeamPenguinsPanel/Margin/VBox/";
+    const QString seals = board + "ColumnsHBox/TeamSealsPanel/Margin/VBox/";
     QTest::newRow("leave button") << "HUD/TopBar/TopLeft/LeaveButton" << "Lobi" << "Lobby";
     QTest::newRow("team A name") << "HUD/TopBar/CenterBox/Scoreboard/TeamAName" << "PENGUENLER" << "PENGUINS";
     QTest::newRow("team B name") << "HUD/TopBar/CenterBox/Scoreboard/TeamBName" << "FOKLAR" << "SEALS";
@@ -279,19 +285,21 @@ void TestArenaLayout::hud_texts_follow_the_language_data()
                                        << "Play as Penguin";
     QTest::newRow("rejoin as seal") << end + "Buttons/RejoinSealButton" << "Fok Olarak Oyna" << "Play as Seal";
     QTest::newRow("match-end lobby button") << end + "Buttons/LobbyButton" << "Lobiye Dön" << "Return to Lobby";
-    QTest::newRow("board leave button") << board + "PostLeaveButton" << "Lobiye Dön" << "Return to Lobby";
+    QTest::newRow("board leave button") << board + "PostMatchFooter/PostMatchLeaveBtn" << "Lobiye Dön" << "Return to Lobby";
     QTest::newRow("board footer hint")
         << board + "FooterHint" << "[TAB] Tuşunu bırakınca kapanır • Oyun akışı arka planda devam eder"
         << "Release [TAB] to close • Match continues in the background";
-    QTest::newRow("board title") << board + "TitleLabel" << "SKOR TABLOSU" << "SCOREBOARD";
-    QTest::newRow("board subtitle") << board + "SubtitleLabel" << "MAÇ SONU RESMİ İSTATİSTİKLERİ"
+    QTest::newRow("board title") << board + "HeaderBar/Title" << "SKOR TABLOSU" << "SCOREBOARD";
+    QTest::newRow("board subtitle") << board + "PostMatchHeader/PostMatchSubtitle" << "MAÇ SONU RESMİ İSTATİSTİKLERİ"
                                     << "OFFICIAL POST-MATCH STATISTICS";
-    QTest::newRow("board penguins header") << board + "Columns/PenguinsColumn/HeaderLabel" << "PENGUENLER"
+    QTest::newRow("board penguins header") << penguins + "TeamHeader" << "PENGUENLER"
                                            << "PENGUINS";
-    QTest::newRow("board seals header") << board + "Columns/SealsColumn/HeaderLabel" << "FOKLAR" << "SEALS";
-    QTest::newRow("board penguins player head") << board + "Columns/PenguinsColumn/ColumnHeads/PlayerHead"
+    QTest::newRow("board seals header") << seals + "TeamHeader" << "FOKLAR" << "SEALS";
+    QTest::newRow("board penguins player head") << penguins + "ColsHeader/HPlayer"
                                                 << "OYUNCU" << "PLAYER";
-    QTest::newRow("board seals status head") << board + "Columns/SealsColumn/ColumnHeads/StatusHead" << "DURUM"
+    QTest::newRow("board penguins status head") << penguins + "ColsHeader/HStatus" << "DURUM" << "STATUS";
+    QTest::newRow("board seals player head") << seals + "ColsHeader/HPlayer" << "OYUNCU" << "PLAYER";
+    QTest::newRow("board seals status head") << seals + "ColsHeader/HStatus" << "DURUM"
                                              << "STATUS";
 }
 
@@ -350,6 +358,37 @@ void TestArenaLayout::scene_nodes_are_at_their_paths()
     QVERIFY(world.camera()->forward().z() > 0.9f);
     world.set_camera_yaw(180.0f);
     QVERIFY(world.camera()->forward().z() < -0.9f);
+}
+
+void TestArenaLayout::camera_looks_along_yaw_and_pitch_data()
+{
+    QTest::addColumn<float>("yaw");
+    QTest::addColumn<float>("pitch");
+
+    QTest::newRow("yaw 0 at pitch 0 looks along +z") << 0.0f << 0.0f;
+    QTest::newRow("yaw 90 at pitch 0 looks along +x") << 90.0f << 0.0f;
+    QTest::newRow("yaw 180 at pitch 0 looks along -z") << 180.0f << 0.0f;
+    QTest::newRow("pitch 30 looks 30 degrees down") << 0.0f << 30.0f;
+    QTest::newRow("pitch -55 looks 55 degrees up") << -45.0f << -55.0f;
+}
+
+// The rig turns by yaw and the pitch node by pitch, as the arena's camera follow does; at pitch 0
+// the view runs along (sin yaw, 0, cos yaw), and a positive pitch looks down.
+void TestArenaLayout::camera_looks_along_yaw_and_pitch()
+{
+    QFETCH(float, yaw);
+    QFETCH(float, pitch);
+
+    ArenaWorld world;
+    world.set_camera_yaw(yaw);
+    world.camera_pitch()->set_rotation_degrees({pitch, 0.0f, 0.0f});
+
+    const float psi = qDegreesToRadians(yaw);
+    const float p = qDegreesToRadians(pitch);
+    const QVector3D expected(std::sin(psi) * std::cos(p), -std::sin(p), std::cos(psi) * std::cos(p));
+    const QVector3D forward = world.camera()->forward();
+    QVERIFY2((forward - expected).length() < 1e-4f,
+             qPrintable(QStringLiteral("forward (%1, %2, %3)").arg(forward.x()).arg(forward.y()).arg(forward.z())));
 }
 
 void TestArenaLayout::scenery_is_solid_where_the_map_rules_are_data()

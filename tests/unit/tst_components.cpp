@@ -7,6 +7,7 @@
 #include "arena/components/SnowballFlight.h"
 #include "arena/components/SnowballProjectile.h"
 #include "engine/SceneTree.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render3d/MeshInstance3D.h"
 #include "engine/render3d/Particles3D.h"
 
@@ -61,6 +62,17 @@ public:
         return target_id;
     }
     void on_projectile_hit_enemy(const QString& id, bool is_purple) override { hits.append({id, is_purple}); }
+    std::optional<QVector3D> solid_hit_between(const QVector3D& from, const QVector3D& to) const override
+    {
+        if (physics.solid_box_at(from)) {
+            return from;
+        }
+        const std::optional<RayHit> hit = physics.intersect_ray(from, to);
+        return hit ? std::optional<QVector3D>(hit->position) : std::nullopt;
+    }
+
+    // The map's solids, as the arena keeps them.
+    PhysicsWorld physics;
 };
 
 template <class T>
@@ -99,6 +111,8 @@ private slots:
     void snowball_reports_its_hit_once_data();
     void snowball_reports_its_hit_once();
     void snowball_that_never_lands_ends_after_its_lifetime();
+    void snowball_ends_in_the_first_solid_on_its_way_data();
+    void snowball_ends_in_the_first_solid_on_its_way();
 
 private:
     std::unique_ptr<SceneTree> _tree;
@@ -493,6 +507,61 @@ void TestComponents::snowball_that_never_lands_ends_after_its_lifetime()
     QVERIFY(ball && !ball->_exploded);
     _tree->advance_seconds(0.5 + SnowballProjectile::BURST_SECONDS + 0.1);
     QVERIFY(ball.isNull());
+}
+
+void TestComponents::snowball_ends_in_the_first_solid_on_its_way_data()
+{
+    QTest::addColumn<QVector3D>("box_min");
+    QTest::addColumn<QVector3D>("box_max");
+    QTest::addColumn<bool>("box_on");
+    QTest::addColumn<QVector3D>("start");
+    QTest::addColumn<float>("speed");
+    QTest::addColumn<float>("end_x");
+    QTest::addColumn<QStringList>("hit");
+
+    // The ball flies along +x at 1 m height toward the enemy standing at x = 6 (hit within 0.35 m).
+    QTest::newRow("a block before the enemy ends the ball at its face, no hit")
+        << QVector3D(3.5f, 0, -1.5f) << QVector3D(5.5f, 2.2f, 1.5f) << true << QVector3D(0, 1, 0) << 30.0f << 3.5f
+        << QStringList{};
+    QTest::newRow("a 5 cm deck stops a fast ball")
+        << QVector3D(3.0f, 0.9f, -2) << QVector3D(3.05f, 1.1f, 2) << true << QVector3D(0, 1, 0) << 100.0f << 3.0f
+        << QStringList{};
+    QTest::newRow("a ball that starts inside a block ends there at once")
+        << QVector3D(-1, 0, -1) << QVector3D(1, 2.2f, 1) << true << QVector3D(0, 1, 0) << 30.0f << 0.0f
+        << QStringList{};
+    QTest::newRow("a switched-off block lets the ball through to the enemy")
+        << QVector3D(3.5f, 0, -1.5f) << QVector3D(5.5f, 2.2f, 1.5f) << false << QVector3D(0, 1, 0) << 30.0f << 5.65f
+        << QStringList{"p7"};
+    QTest::newRow("a block the ball passes over stops nothing")
+        << QVector3D(2, 0, -1) << QVector3D(3, 0.8f, 1) << true << QVector3D(0, 1, 0) << 30.0f << 5.65f
+        << QStringList{"p7"};
+}
+
+void TestComponents::snowball_ends_in_the_first_solid_on_its_way()
+{
+    QFETCH(QVector3D, box_min);
+    QFETCH(QVector3D, box_max);
+    QFETCH(bool, box_on);
+    QFETCH(QVector3D, start);
+    QFETCH(float, speed);
+    QFETCH(float, end_x);
+    QFETCH(QStringList, hit);
+
+    TestHost host;
+    host.physics.add_box((box_min + box_max) / 2.0f, (box_max - box_min) / 2.0f)->set_enabled(box_on);
+    QPointer<SnowballProjectile> ball = make<SnowballProjectile>(ComponentFactory::SNOWBALL_PROJECTILE).release();
+    ball->setup(start, {speed, 0, 0}, ArenaCharacter::TEAM_PENGUINS, false, true, false);
+
+    _tree->advance_seconds(10.0 / double(speed));
+    QVERIFY(ball);
+    QVERIFY(ball->_exploded);
+    const float x = ball->global_position().x();
+    QVERIFY2(std::abs(x - end_x) < 0.25f, qPrintable(QString::number(x)));
+    QStringList reported;
+    for (const TestHost::Hit& one : host.hits) {
+        reported << one.target_id;
+    }
+    QCOMPARE(reported, hit);
 }
 
 QTEST_MAIN(TestComponents)

@@ -130,7 +130,10 @@ private slots:
         QCOMPARE(f.banners().size(), 1);
         QWidget* banner = f.banners().first();
         QCOMPARE(banner->findChild<QLabel*>()->text(), QStringLiteral("⚖\uFE0F Teams balanced"));
-        QCOMPARE(banner->y(), ArenaEventFeed::BANNER_TOP);
+        // The visible panel stands 80 px from the top of the HUD, centred.
+        QWidget* panel = banner->findChild<QWidget*>(QStringLiteral("Panel"));
+        QVERIFY(panel);
+        QCOMPARE(panel->mapTo(&f.hud, QPoint(0, 0)).y(), 80);
         QCOMPARE(banner->x() + banner->width() / 2, f.hud.width() / 2);
         f.tree.advance_seconds(1.0);
         QCOMPARE(TransformEffect::of(banner)->opacity(), 1.0);

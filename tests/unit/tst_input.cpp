@@ -5,11 +5,13 @@
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTouchEvent>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -104,6 +106,7 @@ class TestInput : public QObject {
 private slots:
     void bindings_hold_their_action_data();
     void bindings_hold_their_action();
+    void mouse_buttons_hold_no_action();
     void action_stays_held_while_any_binding_is();
     void just_pressed_is_per_fixed_step_data();
     void just_pressed_is_per_fixed_step();
@@ -113,6 +116,8 @@ private slots:
     void early_phase_can_take_the_event();
     void late_phase_gets_only_what_no_child_took();
     void touches_carry_finger_ids_and_cancel_reaches_the_screen();
+    void keys_on_the_window_reach_the_late_phase();
+    void touch_on_a_button_is_left_to_the_button();
 
     void captured_mouse_reports_relative_motion();
 };
@@ -132,7 +137,6 @@ void TestInput::bindings_hold_their_action_data()
     QTest::newRow("Right moves right") << int(Qt::Key_Right) << "move_right";
     QTest::newRow("Space jumps") << int(Qt::Key_Space) << "jump";
     QTest::newRow("F fires") << int(Qt::Key_F) << "fire";
-    QTest::newRow("the left mouse button fires") << 0 << "fire";
 }
 
 void TestInput::bindings_hold_their_action()
@@ -146,21 +150,26 @@ void TestInput::bindings_hold_their_action()
         names.removeAll(action);
         return names;
     }();
-    auto press = [&] {
-        key ? QTest::keyPress(f.window(), Qt::Key(key)) : QTest::mousePress(f.window(), Qt::LeftButton);
-    };
-    auto release = [&] {
-        key ? QTest::keyRelease(f.window(), Qt::Key(key)) : QTest::mouseRelease(f.window(), Qt::LeftButton);
-    };
-
-    press();
+    QTest::keyPress(f.window(), Qt::Key(key));
     QVERIFY(Input::is_action_pressed(action));
     for (const QString& other : others) {
         QVERIFY2(!Input::is_action_pressed(other), qPrintable(other));
     }
-    QVERIFY(key ? Input::is_key_pressed(Qt::Key(key)) : Input::is_mouse_button_pressed(Qt::LeftButton));
-    release();
+    QVERIFY(Input::is_key_pressed(Qt::Key(key)));
+    QTest::keyRelease(f.window(), Qt::Key(key));
     QVERIFY(!Input::is_action_pressed(action));
+}
+
+void TestInput::mouse_buttons_hold_no_action()
+{
+    // A click belongs to the button under it; no action may read it as held as well.
+    Fixture f;
+    QTest::mousePress(f.window(), Qt::LeftButton);
+    QVERIFY(Input::is_mouse_button_pressed(Qt::LeftButton));
+    for (const QString& action : Input::get()->input_map().actions()) {
+        QVERIFY2(!Input::is_action_pressed(action), qPrintable(action));
+    }
+    QTest::mouseRelease(f.window(), Qt::LeftButton);
 }
 
 void TestInput::action_stays_held_while_any_binding_is()
@@ -255,7 +264,7 @@ void TestInput::focus_loss_lets_go_of_everything()
     QEvent deactivate(QEvent::WindowDeactivate);
     QCoreApplication::sendEvent(f.window(), &deactivate);
 
-    for (const char* action : {"move_forward", "fire", "jump"}) {
+    for (const char* action : {"move_forward", "jump"}) {
         QVERIFY2(!Input::is_action_pressed(action), action);
     }
     QTest::mouseRelease(f.window(), Qt::LeftButton);  // keeps QTest's own button state tidy
@@ -289,7 +298,7 @@ void TestInput::early_phase_can_take_the_event()
     QCOMPARE(f.log, (QStringList{"input key", "input press"}));
     // The held state still follows what the player does.
     QVERIFY(Input::is_action_pressed("jump"));
-    QVERIFY(Input::is_action_pressed("fire"));
+    QVERIFY(Input::is_mouse_button_pressed(Qt::LeftButton));
     QTest::mouseRelease(child, Qt::LeftButton);
 }
 
@@ -324,6 +333,51 @@ void TestInput::touches_carry_finger_ids_and_cancel_reaches_the_screen()
     QCoreApplication::sendEvent(f.screen, &cancel);
 
     QCOMPARE(f.log, (QStringList{"input cancel", "unhandled cancel"}));
+}
+
+// Qt sends keys to the focus widget, else to the main window; the screen never needs focus.
+void TestInput::keys_on_the_window_reach_the_late_phase()
+{
+    Fixture f;
+    f.window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window()));
+    QVERIFY(!QApplication::focusWidget());
+
+    QTest::keyClick(f.window()->windowHandle(), Qt::Key_Escape);
+    QCOMPARE(f.log.filter("key"), (QStringList{"input key", "unhandled key"}));
+
+    // A key the early phase takes goes no further.
+    f.log.clear();
+    f.screen->take_early = true;
+    QTest::keyClick(f.window()->windowHandle(), Qt::Key_Escape);
+    QCOMPARE(f.log.filter("key"), (QStringList{"input key"}));
+}
+
+// Buttons take touches as the mouse press Qt makes of a touch nobody accepted: the screen must
+// leave a touch that begins over one, and gets every other.
+void TestInput::touch_on_a_button_is_left_to_the_button()
+{
+    Fixture f;
+    auto* button = new QPushButton("Play", f.screen);
+    button->setGeometry(600, 10, 100, 30);
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    f.window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window()));
+    static QPointingDevice* touchscreen = QTest::createTouchDevice();
+    QWindow* window = f.window()->windowHandle();
+
+    const QPoint on_button = button->geometry().center();
+    QTest::touchEvent(window, touchscreen).press(0, on_button);
+    QTest::touchEvent(window, touchscreen).release(0, on_button);
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(f.log.contains("input touch"));
+    QVERIFY(!f.log.contains("unhandled touch"));
+
+    f.log.clear();
+    QTest::touchEvent(window, touchscreen).press(0, QPoint(600, 400));
+    QTest::touchEvent(window, touchscreen).release(0, QPoint(600, 400));
+    QVERIFY(f.log.contains("unhandled touch"));
+    QCOMPARE(clicked.count(), 1);
 }
 
 void TestInput::captured_mouse_reports_relative_motion()

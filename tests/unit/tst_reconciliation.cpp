@@ -400,6 +400,7 @@ void TestReconciliation::projectile_hit_data()
 
     // The enemy stands at (10, 0, 0); its centre is 0.6 m above its feet.
     QTest::newRow("1.4 m from the centre hits") << QVector3D(11.4f, 0.6f, 0) << 1 << 100 << "enemy";
+    QTest::newRow("exactly 1.45 m from the centre hits") << QVector3D(10, 0.6f, 1.45f) << 1 << 100 << "enemy";
     QTest::newRow("1.5 m from the centre misses") << QVector3D(11.5f, 0.6f, 0) << 1 << 100 << "";
     QTest::newRow("1.4 m above the centre hits") << QVector3D(10, 2.0f, 0) << 1 << 100 << "enemy";
     QTest::newRow("a team-mate is never hit") << QVector3D(10, 0.6f, 0) << 2 << 100 << "";

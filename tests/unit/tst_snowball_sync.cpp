@@ -208,22 +208,25 @@ void TestSnowballSync::new_ball_start_data()
     QTest::addColumn<bool>("own_muzzle");  // the own character offers a muzzle
     QTest::addColumn<QVector3D>("start");
     QTest::addColumn<QString>("thrower");
+    QTest::addColumn<QString>("gone");  // a remote player whose character has left the scene
 
     // The own player (team 1) stands at the origin with its muzzle at (0, 1, 0.5); remote
     // players: "mate" of team 1 at (10, 0, 0), "enemy" and "enemy2" of team 2 at (0, 0, 3) and
     // (0, 0, 3.5), each muzzle one metre above its feet. No prediction waits.
     QTest::newRow("an own ball within 2.5 m starts at the own muzzle")
-        << 1 << "me" << QVector3D(0, 1, 2) << true << QVector3D(0, 1, 0.5f) << "";
+        << 1 << "me" << QVector3D(0, 1, 2) << true << QVector3D(0, 1, 0.5f) << "" << "";
     QTest::newRow("an own ball next to a character without muzzle starts where the server has it")
-        << 1 << "me" << QVector3D(0, 1, 2) << false << QVector3D(0, 1, 2) << "";
+        << 1 << "me" << QVector3D(0, 1, 2) << false << QVector3D(0, 1, 2) << "" << "";
     QTest::newRow("an enemy ball within 2.5 m of the own player starts at the enemy's muzzle")
-        << 2 << "enemy" << QVector3D(0, 1, 1.5f) << true << QVector3D(0, 1, 3) << "enemy";
+        << 2 << "enemy" << QVector3D(0, 1, 1.5f) << true << QVector3D(0, 1, 3) << "enemy" << "";
     QTest::newRow("a team-mate's ball within 3.2 m starts at its muzzle and makes it throw")
-        << 1 << "mate" << QVector3D(8, 1, 0) << true << QVector3D(10, 1, 0) << "mate";
+        << 1 << "mate" << QVector3D(8, 1, 0) << true << QVector3D(10, 1, 0) << "mate" << "";
     QTest::newRow("the first remote of the ball's team in held order lends its muzzle")
-        << 2 << "enemy2" << QVector3D(0, 1, 5.5f) << true << QVector3D(0, 1, 3) << "enemy";
+        << 2 << "enemy2" << QVector3D(0, 1, 5.5f) << true << QVector3D(0, 1, 3) << "enemy" << "";
+    QTest::newRow("a thrower whose character is gone is passed over for the next one")
+        << 2 << "enemy2" << QVector3D(0, 1, 5.5f) << true << QVector3D(0, 1, 3.5f) << "enemy2" << "enemy";
     QTest::newRow("a ball far from everyone starts where the server has it")
-        << 2 << "" << QVector3D(-10, 1, -10) << true << QVector3D(-10, 1, -10) << "";
+        << 2 << "" << QVector3D(-10, 1, -10) << true << QVector3D(-10, 1, -10) << "" << "";
 }
 
 void TestSnowballSync::new_ball_start()
@@ -234,6 +237,7 @@ void TestSnowballSync::new_ball_start()
     QFETCH(bool, own_muzzle);
     QFETCH(QVector3D, start);
     QFETCH(QString, thrower);
+    QFETCH(QString, gone);
 
     RemotePlayerSet remotes;
     remotes.apply_tick({remote_player("mate", 1, {10, 0, 0}), remote_player("enemy", 2, {0, 0, 3}),
@@ -244,7 +248,9 @@ void TestSnowballSync::new_ball_start()
         host.own_muzzle_at = QVector3D(0, 1, 0.5f);
     }
     for (const RemotePlayer& player : remotes.players()) {
-        host.remote_muzzles[player.id] = player.position + QVector3D(0, 1, 0);
+        if (player.id != gone) {
+            host.remote_muzzles[player.id] = player.position + QVector3D(0, 1, 0);
+        }
     }
     SnowballSync sync;
     sync.apply_tick({server_ball("b1", position, team, owner)}, context_at(0, &remotes), host);

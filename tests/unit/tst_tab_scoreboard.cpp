@@ -1,5 +1,5 @@
 // The TAB score board on the arena's own layout: rows sorted by kills and split by team, the row
-// texts, the clock, the parts built into the window, and its looks in play and after a match.
+// texts, the clock, the parts of the window's card, and its looks in play and after a match.
 
 #include "arena/TabScoreboard.h"
 #include "engine/layout/LayoutLoader.h"
@@ -46,8 +46,8 @@ struct Fixture {
         inputs.local_player_id = [] { return QStringLiteral("me"); };
         inputs.is_match_ended = [this] { return match_ended; };
         inputs.snapshot = [this] { return snapshot; };
-        board = std::make_unique<TabScoreboard>(NodePath::find<QWidget>(root.get(), "HUD/TabScoreboardOverlay"),
-                                                std::move(inputs));
+        board = std::make_unique<TabScoreboard>(
+            ScoreboardNodes::find(NodePath::find<QWidget>(root.get(), "HUD/TabScoreboardOverlay")), std::move(inputs));
     }
 
     // Rows in layout order (the order the player sees).
@@ -77,7 +77,7 @@ class TestTabScoreboard : public QObject {
 private slots:
     void initTestCase() { QVERIFY2(!qEnvironmentVariableIsEmpty("KELVORA_SOURCE_DIR"), "CTest sets KELVORA_SOURCE_DIR"); }
 
-    void the_window_gets_every_part_it_needs()
+    void the_window_has_every_part_of_its_card()
     {
         Fixture f;
         QVERIFY(f.board->overlay());
@@ -88,7 +88,7 @@ private slots:
         QVERIFY(f.board->winner_banner());
         QVERIFY(f.board->post_match_status_label());
         // The leave button is part of the post-match footer, so it shows and hides with it.
-        auto* leave = f.board->post_match_footer()->findChild<QAbstractButton*>(QStringLiteral("PostLeaveButton"));
+        auto* leave = f.board->post_match_footer()->findChild<QAbstractButton*>(QStringLiteral("PostMatchLeaveBtn"));
         QVERIFY(leave);
         QVERIFY(f.board->post_match_header()->isHidden());
         QVERIFY(f.board->post_match_footer()->isHidden());

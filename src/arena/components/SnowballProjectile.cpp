@@ -69,11 +69,18 @@ void SnowballProjectile::process_flight(double delta)
     const float dt = float(delta / steps);
     bool ended = false;
     for (int i = 0; i < steps && !ended; ++i) {
+        const QVector3D before = state.position;
         state = SnowballFlight::step(state, dt, _drop_start_distance);
         // Looked up every step: the arena may close while balls are still in the air.
         ArenaHost* host = ArenaHost::instance();
         const float ground = host != nullptr ? host->get_map_ground_height(state.position) : 0.0f;
-        if (!(state.position.y() > ground)) {
+        // A block, wall or deck ends the ball where it is met, before anyone behind it is tried.
+        const std::optional<QVector3D> solid =
+            host != nullptr ? host->solid_hit_between(before, state.position) : std::nullopt;
+        if (solid) {
+            state.position = *solid;
+            ended = true;
+        } else if (!(state.position.y() > ground)) {
             state.position.setY(ground);
             ended = true;
         } else if (host != nullptr) {

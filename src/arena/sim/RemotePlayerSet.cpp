@@ -58,14 +58,14 @@ void RemotePlayerSet::interpolate(float frame_dt)
     }
 }
 
-QString RemotePlayerSet::check_projectile_hit(const QVector3D& pos, int shooter_team) const
+QString RemotePlayerSet::check_projectile_hit(const QVector3D& pos, int shooter_team, const HitCheck& may_hit) const
 {
     for (const RemotePlayer& player : _players) {
         if (player.team == shooter_team || player.is_dead()) {
             continue;
         }
         const QVector3D centre = player.position + QVector3D(0.0f, HIT_CENTRE_HEIGHT, 0.0f);
-        if ((centre - pos).length() < HIT_RADIUS) {
+        if ((centre - pos).length() <= HIT_RADIUS && (!may_hit || may_hit(player.id, centre))) {
             return player.id;
         }
     }

@@ -60,9 +60,13 @@ public:
     // One frame of gliding toward the targets.
     void interpolate(float frame_dt);
 
+    // Whether a player may be hit at all, besides the team and health rule: its id and centre.
+    using HitCheck = std::function<bool(const QString& id, const QVector3D& centre)>;
+
     // The id of the first living player not of shooter_team whose centre lies within HIT_RADIUS
-    // of pos; "" when none. The own player is never in the set, so it is never hit this way.
-    QString check_projectile_hit(const QVector3D& pos, int shooter_team) const;
+    // of pos (inclusive) and that may_hit allows; "" when none. The own player is never in the
+    // set, so it is never hit this way.
+    QString check_projectile_hit(const QVector3D& pos, int shooter_team, const HitCheck& may_hit = {}) const;
 
     // Shown positions of the living players, in order, for the own player's push-out.
     std::vector<QVector3D> pushing_positions() const;

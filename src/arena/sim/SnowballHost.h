@@ -28,7 +28,7 @@ public:
 
     // The own character's muzzle (its launcher's mouth, else its muzzle point); nullopt without one.
     virtual std::optional<QVector3D> own_muzzle() const = 0;
-    // The same for a remote player's character.
+    // The same for a remote player's character; nullopt when its character is gone.
     virtual std::optional<QVector3D> remote_muzzle(const QString& id) const = 0;
     // The remote character plays its throw.
     virtual void play_remote_fire(const QString& id) = 0;

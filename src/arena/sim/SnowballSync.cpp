@@ -113,11 +113,17 @@ int SnowballSync::spawn_server_ball(const TickSnowball& ball, const Context& con
         launch.start = host.own_muzzle().value_or(ball.position);
     } else if (context.remotes) {
         for (const RemotePlayer& thrower : context.remotes->players()) {
-            if (thrower.team == ball.team && (thrower.position - ball.position).length() <= REMOTE_MUZZLE_DISTANCE) {
-                launch.start = host.remote_muzzle(thrower.id).value_or(ball.position);
-                host.play_remote_fire(thrower.id);
-                break;
+            if (thrower.team != ball.team || (thrower.position - ball.position).length() > REMOTE_MUZZLE_DISTANCE) {
+                continue;
             }
+            // Only a thrower whose character is still in the scene lends its muzzle.
+            const std::optional<QVector3D> muzzle = host.remote_muzzle(thrower.id);
+            if (!muzzle) {
+                continue;
+            }
+            launch.start = *muzzle;
+            host.play_remote_fire(thrower.id);
+            break;
         }
     }
     const int key = _next_key++;

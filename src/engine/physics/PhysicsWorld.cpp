@@ -106,3 +106,17 @@ std::optional<RayHit> PhysicsWorld::intersect_ray(const QVector3D& from, const Q
     hit.distance = direction.length() * nearest_entry.t;
     return hit;
 }
+
+const PhysicsBox* PhysicsWorld::solid_box_at(const QVector3D& point, const std::vector<const PhysicsBox*>& exclude) const
+{
+    if (!is_finite(point)) {
+        return nullptr;
+    }
+    for (const std::unique_ptr<PhysicsBox>& box : _boxes) {
+        if (std::find(exclude.begin(), exclude.end(), box.get()) == exclude.end() && box->is_solid()
+            && box->contains(point)) {
+            return box.get();
+        }
+    }
+    return nullptr;
+}

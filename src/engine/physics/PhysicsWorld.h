@@ -33,6 +33,10 @@ public:
     std::optional<RayHit> intersect_ray(const QVector3D& from, const QVector3D& to,
                                         const std::vector<const PhysicsBox*>& exclude = {}) const;
 
+    // The first solid box, skipping those in `exclude`, that holds the point (faces included);
+    // nullptr when the point lies in none.
+    const PhysicsBox* solid_box_at(const QVector3D& point, const std::vector<const PhysicsBox*>& exclude = {}) const;
+
 private:
     std::vector<std::unique_ptr<PhysicsBox>> _boxes;
 };
