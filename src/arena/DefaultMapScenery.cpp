@@ -27,7 +27,11 @@ const QVector2D GROUND_PLANE_SIZE(64.0f, 48.0f);
 constexpr float CAP_HEIGHT = 0.14f;
 constexpr float CAP_OVERHANG = 0.06f;
 
-// Low banks just outside the play area show where it ends; the movement rules clamp there.
+// Low banks ring the snowfield. They stand this far outside the play area (where the movement
+// rules clamp), beyond the farthest the camera gets behind a player at the edge (4.4 m behind and
+// a little above): a camera standing behind a bank would see its bright top across the bottom of
+// the view, as it did at the spawn points 1.2 m from the edge.
+constexpr float BANK_SETBACK = 4.8f;
 constexpr float BANK_HEIGHT = 0.7f;
 constexpr float BANK_DEPTH = 1.2f;
 
@@ -78,11 +82,11 @@ void add_snowbanks(Node3D* environment)
 {
     auto* banks = new Node3D(environment);
     banks->set_name(QStringLiteral("Snowbanks"));
-    const float width = DefaultMap::PLAY_MAX_X - DefaultMap::PLAY_MIN_X + BANK_DEPTH * 2.0f;
-    const float depth = DefaultMap::PLAY_MAX_Z - DefaultMap::PLAY_MIN_Z;
+    const float width = DefaultMap::PLAY_MAX_X - DefaultMap::PLAY_MIN_X + (BANK_SETBACK + BANK_DEPTH) * 2.0f;
+    const float depth = DefaultMap::PLAY_MAX_Z - DefaultMap::PLAY_MIN_Z + BANK_SETBACK * 2.0f;
     const float y = BANK_HEIGHT * 0.5f;
-    const float off_x = DefaultMap::PLAY_MAX_X + BANK_DEPTH * 0.5f + 0.35f;
-    const float off_z = DefaultMap::PLAY_MAX_Z + BANK_DEPTH * 0.5f + 0.35f;
+    const float off_x = DefaultMap::PLAY_MAX_X + BANK_SETBACK + BANK_DEPTH * 0.5f;
+    const float off_z = DefaultMap::PLAY_MAX_Z + BANK_SETBACK + BANK_DEPTH * 0.5f;
     const auto along_x = Mesh::box({width, BANK_HEIGHT, BANK_DEPTH});
     const auto along_z = Mesh::box({BANK_DEPTH, BANK_HEIGHT, depth});
     add_mesh(banks, QStringLiteral("North"), along_x, SNOWBANK, {0.0f, y, off_z});

@@ -1,6 +1,6 @@
 // The arena screen on a real display: it opens against the peer server, joins its room and shows
 // the default map with the snowman, the local penguin and the HUD, and draws its start countdown.
-// Saves arena_screen.png and arena_countdown.png.
+// Saves arena_screen.png, arena_spawn_looking_down.png, arena_board.png and arena_countdown.png.
 
 #include "arena/ArenaGame.h"
 #include "arena/ArenaHud.h"
@@ -31,6 +31,7 @@
 #include <QNetworkProxy>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -182,13 +183,16 @@ void TestArenaScreen::arena_opens_on_the_default_map_with_the_snowman_a_penguin_
     // The crosshair's dot marks the very centre of the view in its resting colour (0, 1, 0.85).
     QVERIFY2(near(shot.pixelColor(w / 2, h / 2), QColor::fromRgbF(0.0f, 1.0f, 0.85f), 12),
              qPrintable(shot.pixelColor(w / 2, h / 2).name()));
-    // At the spawn point the camera stands behind the play area's low snowbank: its bright top
-    // must not lie across the bottom of the view. Left of the health bar the bottom rows are snow.
+    // The camera stands 4.4 m behind the spawn point, beyond the play area's edge: no snowbank
+    // may lie under it, whose bright top would run across the bottom of the view. Left of the
+    // health bar the bottom rows are snow.
     const QRect bottom_left(0, h - 40, w / 4, 40);
-    const int white = count_in(shot, bottom_left,
-                               [](const QColor& c) { return c.red() >= 250 && c.green() >= 250 && c.blue() >= 250; });
-    QVERIFY2(white < bottom_left.width() * bottom_left.height() / 20,
-             qPrintable(QStringLiteral("%1 white pixels at the bottom").arg(white)));
+    const auto white_at_bottom = [&bottom_left](const QImage& image) {
+        return count_in(image, bottom_left,
+                        [](const QColor& c) { return c.red() >= 250 && c.green() >= 250 && c.blue() >= 250; });
+    };
+    const int few = bottom_left.width() * bottom_left.height() / 20;
+    QVERIFY2(white_at_bottom(shot) < few, qPrintable(QStringLiteral("%1 white pixels").arg(white_at_bottom(shot))));
 
     // The penguin stands in front of the camera: its dark back covers the middle of its figure.
     const Camera3D* camera = world.camera();
@@ -198,6 +202,26 @@ void TestArenaScreen::arena_opens_on_the_default_map_with_the_snowman_a_penguin_
     const int dark = count_in(shot, QRect(at - QPoint(6, 6), QSize(13, 13)),
                               [](const QColor& c) { return c.lightness() < 90; });
     QVERIFY2(dark > 80, qPrintable(QStringLiteral("%1 dark pixels at the penguin").arg(dark)));
+
+    // Looking 25 degrees down at the spawn point shows the snow just before the camera, too.
+    arena->controls().camera_pitch = 25.0f;
+    for (int i = 0; i < 3; ++i) {
+        tree.advance(FRAME);
+        QCoreApplication::processEvents();
+    }
+    const QImage down = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(down.save(QDir::current().filePath(QStringLiteral("arena_spawn_looking_down.png"))));
+    QVERIFY2(white_at_bottom(down) < few, qPrintable(QStringLiteral("%1 white pixels").arg(white_at_bottom(down))));
+
+    // Holding TAB on the window opens the score board's card over the view.
+    QTest::keyPress(window->windowHandle(), Qt::Key_Tab);
+    tree.advance(FRAME);
+    QWidget* board = arena->hud().nodes().board.overlay;
+    QVERIFY(board && board->isVisible());
+    const QImage held = window->grab().toImage();
+    QVERIFY(held.save(QDir::current().filePath(QStringLiteral("arena_board.png"))));
+    QTest::keyRelease(window->windowHandle(), Qt::Key_Tab);
+    QVERIFY(board->isHidden());
 
     CredentialStore::set_instance_for_tests(nullptr);
     OsServices::set_device_locale_for_tests(std::nullopt);
