@@ -204,9 +204,9 @@ int TestArenaInput::actions(const char* action) const
 
 // Script words: "key Escape" / "key Space" (a press and release on the window), "click NAME"
 // (the left button at the middle of a HUD node, or "centre"), "touch NAME" / "lift NAME" (finger
-// 0 down or up there), "tap NAME" (down, a frame, up), "frames N"; checks: "pressed NAME" /
-// "unpressed NAME" (the button's look), "camera-finger" / "no-camera-finger", "text NAME TEXT",
-// "scene PATH".
+// 0 down or up there), "tap NAME" (down, a frame, up), "frames N", "countdown S" (a tick with
+// that start countdown); checks: "pressed NAME" / "unpressed NAME" (the button's look),
+// "camera-finger" / "no-camera-finger", "text NAME TEXT", "scene PATH", "nothing-after-leave".
 void TestArenaInput::run(const QString& step)
 {
     const QString verb = step.section(QLatin1Char(' '), 0, 0);
@@ -226,6 +226,19 @@ void TestArenaInput::run(const QString& step)
         QTest::touchEvent(window(), touch_screen()).release(0, centre_of(name));
     } else if (verb == QLatin1String("frames")) {
         frames(name.toInt());
+    } else if (verb == QLatin1String("countdown")) {
+        const nlohmann::ordered_json tick = {{"type", "tick"}, {"time", 250}, {"startCountdown", name.toDouble()}};
+        QVERIFY(_server->push(_server->client_ids().value(0, -1), QByteArray::fromStdString(tick.dump())));
+        QVERIFY(frames_until([&] { return std::abs(_arena->_start_countdown - name.toFloat()) < 0.001f; }));
+    } else if (verb == QLatin1String("nothing-after-leave")) {
+        // Once the leave is sent, no input follows it.
+        bool left = false;
+        for (const PeerFrame& frame : _server->received_frames()) {
+            const QString action = Json::get_text(frame.json, "action");
+            left = left || action == QLatin1String("leave");
+            QVERIFY2(!left || action != QLatin1String("input"), "input after leave");
+        }
+        QVERIFY(left);
     } else if (verb == QLatin1String("pressed") || verb == QLatin1String("unpressed")) {
         auto* button = qobject_cast<QAbstractButton*>(node(name));
         QVERIFY2(button, qPrintable(name));
@@ -266,7 +279,9 @@ void TestArenaInput::events_on_the_window_reach_the_controls_data()
     QTest::newRow("the click that captures the free mouse fires nothing")
         << false << QStringList{"key Escape", "click centre", "frames 60"} << true << 0 << 0;
     QTest::newRow("a free-mouse click on the leave button leaves without a shot")
-        << false << QStringList{"key Escape", "click LeaveButton", "scene scenes/MainMenu"} << false << 0 << 0;
+        << false << QStringList{"key Escape", "click LeaveButton", "scene scenes/MainMenu", "frames 10",
+                                "nothing-after-leave"}
+        << false << 0 << 0;
     QTest::newRow("a free-mouse click on the touch toggle switches it without a shot")
         << false << QStringList{"key Escape", "click ToggleControlsButton", "frames 60",
                                 "text ToggleControlsButton Touch Controls: ON"}
@@ -287,6 +302,10 @@ void TestArenaInput::events_on_the_window_reach_the_controls_data()
     QTest::newRow("a touch on FIRE shows it pressed and fires")
         << true << QStringList{"touch FireButton", "pressed FireButton", "no-camera-finger", "frames 5",
                                "lift FireButton", "unpressed FireButton", "frames 20"}
+        << false << 0 << 1;
+    QTest::newRow("a touch on FIRE during the countdown is the button's and fires when it ends")
+        << true << QStringList{"countdown 3", "touch FireButton", "no-camera-finger", "pressed FireButton", "frames 30",
+                               "countdown 0", "frames 5", "lift FireButton", "unpressed FireButton", "frames 20"}
         << false << 0 << 1;
     QTest::newRow("a touch on JUMP shows it pressed and jumps")
         << true << QStringList{"touch JumpButton", "pressed JumpButton", "frames 5", "lift JumpButton",
