@@ -374,25 +374,12 @@ void AuthScreen::_proceed_to_lobby()
         return;
     }
     _is_proceeding = true;
-    SceneTree* tree = SceneTree::get();
-    if (!tree) {
+    Tween* exit = tween_panel(0.0, PANEL_AWAY_SCALE, EXIT_SECONDS, Tween::Ease::In);
+    if (!exit) {
         return;
     }
-    TransformEffect* effect = TransformEffect::of(_n.panel);
-    effect->reset_pivot_offset();
-    if (_panel_tween) {
-        _panel_tween->kill();
-    }
-    _panel_tween = tree->create_tween(this);
-    _panel_tween->set_parallel(true);
-    _panel_tween->tween_property(effect, "opacity", 0.0, EXIT_SECONDS)
-        .set_trans(Tween::Trans::Cubic)
-        .set_ease(Tween::Ease::In);
-    _panel_tween->tween_property(effect, "scale", QPointF(PANEL_AWAY_SCALE, PANEL_AWAY_SCALE), EXIT_SECONDS)
-        .set_trans(Tween::Trans::Cubic)
-        .set_ease(Tween::Ease::In);
-    _panel_tween->chain();
-    _panel_tween->tween_callback(
+    exit->chain();
+    exit->tween_callback(
         [] { AuthPlayerState::change_scene_safely(QString::fromLatin1(LOBBY_SCENE)); });
 }
 
@@ -629,25 +616,34 @@ void AuthScreen::_hide_loading_modal()
         _loading_modal->hide();
     }
     show_step(1);
-    SceneTree* tree = SceneTree::get();
-    if (!tree || _is_proceeding) {
+    if (_is_proceeding) {
         return;
     }
+    // The panel enters again: from transparent and slightly small to whole.
     TransformEffect* effect = TransformEffect::of(_n.panel);
-    effect->reset_pivot_offset();
     effect->set_opacity(0.0);
     effect->set_scale(QPointF(PANEL_AWAY_SCALE, PANEL_AWAY_SCALE));
+    tween_panel(1.0, 1.0, ENTER_SECONDS, Tween::Ease::Out);
+}
+
+Tween* AuthScreen::tween_panel(double opacity, double scale, double seconds, Tween::Ease ease)
+{
+    SceneTree* tree = SceneTree::get();
+    if (!tree) {
+        return nullptr;
+    }
+    TransformEffect* effect = TransformEffect::of(_n.panel);
+    effect->reset_pivot_offset();  // about the panel's centre
     if (_panel_tween) {
         _panel_tween->kill();
     }
     _panel_tween = tree->create_tween(this);
     _panel_tween->set_parallel(true);
-    _panel_tween->tween_property(effect, "opacity", 1.0, ENTER_SECONDS)
+    _panel_tween->tween_property(effect, "opacity", opacity, seconds).set_trans(Tween::Trans::Cubic).set_ease(ease);
+    _panel_tween->tween_property(effect, "scale", QPointF(scale, scale), seconds)
         .set_trans(Tween::Trans::Cubic)
-        .set_ease(Tween::Ease::Out);
-    _panel_tween->tween_property(effect, "scale", QPointF(1.0, 1.0), ENTER_SECONDS)
-        .set_trans(Tween::Trans::Cubic)
-        .set_ease(Tween::Ease::Out);
+        .set_ease(ease);
+    return _panel_tween;
 }
 
 // --- The server badge ----------------------------------------------------------------------

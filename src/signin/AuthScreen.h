@@ -123,6 +123,8 @@ private:
     void _show_status(const QString& text, bool is_error = false);
     void _show_splash_and_proceed();
     void _proceed_to_lobby();
+    // Opacity and scale of the panel, together, on a cubic curve; nullptr without a scene tree.
+    Tween* tween_panel(double opacity, double scale, double seconds, Tween::Ease ease);
     void open_help(int tab_idx);
 
     void _on_guest_login_pressed();
