@@ -1,72 +1,144 @@
-// Frame time of the arena scene as a match shows it: the default map, ten characters and forty
-// snowballs, drawn off screen at 1280x720, against an empty frame measured in the same run.
+// Frame time of the arena as a player gets it: the real arena screen with its HUD and map, ten
+// characters walking and forty snowballs always in flight, drawn through the client's own GL
+// view, composited with the HUD and swapped, against an empty frame of the same path (the same
+// screen, HUD, composite and swap, with nothing in the 3D scene).
 //
-//   xvfb-run -a -s "-screen 0 1280x720x24" ./bench_arena_frame [frames]
+//   xvfb-run -a -s "-screen 0 1280x720x24" ./bench_arena_frame [--frames N] [--map NAME]
+//   ... --sweep           how the cost grows: 1/10/30 characters, 0/40/200 balls, two window sizes
+//   ... --match [--match-seconds S]  a whole match against the peer server's bots; frames and memory
+//   ... --screenshot PREFIX          saves the steady scene as the window shows it
 //
-// Prints "frame_ms=... empty_ms=... ratio=... draw_calls=... instances=...".
+// Prints one "key=value ..." line per figure, for tools/bench.
 
-#include "arena/ArenaWorld.h"
-#include "arena/DefaultMapScenery.h"
-#include "arena/SnowmanBuilder.h"
-#include "arena/components/ArenaCharacter.h"
-#include "arena/components/ComponentFactory.h"
-#include "arena/components/SnowballProjectile.h"
+#include "ArenaBenchScene.h"
+#include "MatchBenchRun.h"
+#include "SwapClock.h"
+
+#include "arena/ArenaGame.h"
 #include "engine/SceneTree.h"
-#include "engine/render3d/OffscreenViewport.h"
-#include "engine/render3d/Scene3D.h"
+#include "engine/render3d/Viewport3D.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QCommandLineParser>
+#include <QImage>
+#include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-const QSize FRAME_SIZE(1280, 720);
-constexpr int DEFAULT_FRAMES = 120;
-constexpr int WARM_UP_FRAMES = 10;
+constexpr int DEFAULT_FRAMES = 300;
+constexpr int WARM_UP_FRAMES = 20;
 constexpr int CHARACTERS = 10;
 constexpr int SNOWBALLS = 40;
+const QSize FULL_SIZE(1280, 720);
+const QSize SMALL_SIZE(640, 360);
+// The frame the screenshots show: walkers and balls spread over the field.
+constexpr int SCREENSHOT_FRAME = 40;
 
-void populate(ArenaWorld& world)
+struct Measured {
+    SwapClock::Figures full;
+    SwapClock::Figures empty;
+    RenderStats stats;
+};
+
+Measured measure(ArenaBenchScene& scene, int frames)
 {
-    DefaultMapScenery::build(world.environment(), world.physics());
-    world.root()->add_child(SnowmanBuilder::create_snowman({-11.5f, 0.0f, 7.5f}, 40.0f));
-    for (int i = 0; i < CHARACTERS; ++i) {
-        const bool penguin = i % 2 == 0;
-        auto* node = ComponentFactory::create(penguin ? ComponentFactory::PENGUIN_CHARACTER
-                                                      : ComponentFactory::SEAL_CHARACTER);
-        auto* character = qobject_cast<ArenaCharacter*>(node);
-        world.entities()->add_child(node);
-        character->setup(QStringLiteral("Player %1").arg(i + 1), penguin ? 1 : 2, i > 1);
-        character->update_state(100 - i * 7, 100, i % 3 == 0);
-        node->set_position({float(i % 5) * 3.0f - 6.0f, 0.0f, penguin ? -4.0f - float(i / 5) : 4.0f + float(i / 5)});
-        node->set_rotation_degrees({0.0f, penguin ? 0.0f : 180.0f, 0.0f});
-    }
-    for (int i = 0; i < SNOWBALLS; ++i) {
-        auto* node = ComponentFactory::create(ComponentFactory::SNOWBALL_PROJECTILE);
-        auto* ball = qobject_cast<SnowballProjectile*>(node);
-        world.projectiles()->add_child(node);
-        ball->setup({float(i % 8) * 2.0f - 8.0f, 1.2f + float(i % 3) * 0.4f, float(i / 8) * 3.0f - 6.0f},
-                    {0.0f, 0.0f, i % 2 == 0 ? 30.0f : -30.0f}, i % 2 == 0 ? 1 : 2);
-    }
-    world.camera_rig()->set_position({0.0f, 0.0f, -9.0f});
+    SwapClock clock(scene.tree(), scene.surface());
+    const auto animate = [&scene](int frame) { scene.animate(frame); };
+    Measured measured;
+    scene.show_empty_scene(true);
+    measured.empty = clock.run(frames, WARM_UP_FRAMES, animate);
+    scene.show_empty_scene(false);
+    measured.full = clock.run(frames, WARM_UP_FRAMES, animate);
+    measured.stats = scene.arena()->viewport()->stats();
+    return measured;
 }
 
-double mean_frame_ms(OffscreenViewport& viewport, SceneTree& tree, int frames)
+void print_line(const char* kind, const QString& map, const QSize& size, int characters, int balls, const Measured& m)
 {
-    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
-        (void)viewport.render_image(FRAME_SIZE);
+    std::printf("%s map=\"%s\" size=%dx%d characters=%d balls=%d frame_ms=%.3f p95_ms=%.3f fps=%.1f empty_ms=%.3f "
+                "ratio=%.2f cpu_ms=%.2f empty_cpu_ms=%.2f cpu_ratio=%.2f draw_calls=%d instances=%d triangles=%d\n",
+                kind, qPrintable(map), size.width(), size.height(), characters, balls, m.full.median_ms,
+                m.full.p95_ms, 1000.0 / m.full.median_ms, m.empty.median_ms, m.full.median_ms / m.empty.median_ms,
+                m.full.worker_cpu_ms, m.empty.worker_cpu_ms, m.full.worker_cpu_ms / m.empty.worker_cpu_ms,
+                m.stats.draw_calls, m.stats.instances, m.stats.triangles);
+    std::fflush(stdout);
+}
+
+// The steady scene at one moment, as the window shows it, and its middle enlarged twice.
+int save_screenshots(const QString& map, const QString& prefix)
+{
+    ArenaBenchScene::Options options;
+    options.map_name = map;
+    ArenaBenchScene scene(options);
+    if (!scene.open()) {
+        std::fprintf(stderr, "no GL view (run under a display, e.g. xvfb-run)\n");
+        return 1;
     }
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < frames; ++i) {
-        tree.advance_frames(1);
-        (void)viewport.render_image(FRAME_SIZE);
+    scene.set_population(CHARACTERS, SNOWBALLS);
+    SwapClock clock(scene.tree(), scene.surface());
+    clock.run(SCREENSHOT_FRAME, 0, [&scene](int frame) { scene.animate(frame); });
+    const QImage shot = scene.tree().window()->grab().toImage();
+    const QRect middle(shot.width() / 4, shot.height() / 4, shot.width() / 2, shot.height() / 2);
+    const bool saved = shot.save(prefix + QStringLiteral("_arena.png")) &&
+                       shot.copy(middle).scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                           .save(prefix + QStringLiteral("_arena_middle.png"));
+    std::printf("screenshots %s_arena.png %s_arena_middle.png\n", qPrintable(prefix), qPrintable(prefix));
+    return saved ? 0 : 1;
+}
+
+int run_steady(const QString& map, int frames, bool sweep)
+{
+    ArenaBenchScene::Options options;
+    options.map_name = map;
+    options.window_size = FULL_SIZE;
+    ArenaBenchScene scene(options);
+    if (!scene.open()) {
+        std::fprintf(stderr, "no GL view (run under a display, e.g. xvfb-run)\n");
+        return 1;
     }
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6 / frames;
+    if (!sweep) {
+        scene.set_population(CHARACTERS, SNOWBALLS);
+        const Measured m = measure(scene, frames);
+        if (!m.full.ok || !m.empty.ok) {
+            std::fprintf(stderr, "frames did not reach the screen\n");
+            return 1;
+        }
+        print_line("frame", map, FULL_SIZE, CHARACTERS, SNOWBALLS, m);
+        return 0;
+    }
+    for (const QSize& size : {FULL_SIZE, SMALL_SIZE}) {
+        scene.set_window_size(size);
+        for (int characters : {1, 10, 30}) {
+            for (int balls : {0, 40, 200}) {
+                scene.set_population(characters, balls);
+                const Measured m = measure(scene, frames);
+                if (!m.full.ok || !m.empty.ok) {
+                    std::fprintf(stderr, "frames did not reach the screen\n");
+                    return 1;
+                }
+                print_line("sweep", map, size, characters, balls, m);
+            }
+        }
+    }
+    return 0;
+}
+
+int run_match(double match_seconds)
+{
+    MatchBenchRun::Options options;
+    options.match_seconds = match_seconds;
+    const MatchBenchRun::Result r = MatchBenchRun::run(options);
+    if (!r.ok) {
+        std::fprintf(stderr, "the match did not run (no GL view or no peer server)\n");
+        return 1;
+    }
+    std::printf("match seconds=%.0f frames=%d frame_ms=%.3f mean_ms=%.3f p95_ms=%.3f max_ms=%.3f fps=%.1f "
+                "rss_mb=%.1f peak_rss_mb=%.1f heap_mb=%.1f ended=%d\n",
+                match_seconds, r.frames, r.median_ms, r.mean_ms, r.p95_ms, r.max_ms, 1000.0 / r.median_ms, r.rss_mb,
+                r.peak_rss_mb, r.heap_mb, r.match_ended ? 1 : 0);
+    return r.match_ended ? 0 : 1;
 }
 
 }  // namespace
@@ -74,22 +146,27 @@ double mean_frame_ms(OffscreenViewport& viewport, SceneTree& tree, int frames)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : DEFAULT_FRAMES;
-    SceneTree tree(SceneTree::ClockMode::Manual);
+    QCommandLineParser parser;
+    const QCommandLineOption frames_option(QStringLiteral("frames"), QStringLiteral("Frames timed per figure."),
+                                           QStringLiteral("N"), QString::number(DEFAULT_FRAMES));
+    const QCommandLineOption map_option(QStringLiteral("map"), QStringLiteral("The room's map name."),
+                                        QStringLiteral("NAME"), QStringLiteral("Dazudoziz Arena"));
+    const QCommandLineOption sweep_option(QStringLiteral("sweep"), QStringLiteral("Characters, balls and sizes."));
+    const QCommandLineOption match_option(QStringLiteral("match"), QStringLiteral("Play a whole match."));
+    const QCommandLineOption seconds_option(QStringLiteral("match-seconds"), QStringLiteral("The match's length."),
+                                            QStringLiteral("S"), QStringLiteral("60"));
+    const QCommandLineOption screenshot_option(QStringLiteral("screenshot"),
+                                               QStringLiteral("Save PREFIX_arena.png and PREFIX_arena_middle.png."),
+                                               QStringLiteral("PREFIX"));
+    parser.addOptions({frames_option, map_option, sweep_option, match_option, seconds_option, screenshot_option});
+    parser.process(app);
 
-    ArenaWorld empty_world;
-    OffscreenViewport empty_view;
-    empty_view.set_scene(empty_world.scene());
-    const double empty_ms = mean_frame_ms(empty_view, tree, frames);
-
-    ArenaWorld world;
-    populate(world);
-    OffscreenViewport view;
-    view.set_scene(world.scene());
-    const double frame_ms = mean_frame_ms(view, tree, frames);
-
-    const RenderStats& stats = view.stats();
-    std::printf("frame_ms=%.3f empty_ms=%.3f ratio=%.2f draw_calls=%d instances=%d\n", frame_ms, empty_ms,
-                frame_ms / std::max(empty_ms, 1e-6), stats.draw_calls, stats.instances);
-    return 0;
+    if (parser.isSet(screenshot_option)) {
+        return save_screenshots(parser.value(map_option), parser.value(screenshot_option));
+    }
+    if (parser.isSet(match_option)) {
+        return run_match(std::max(5.0, parser.value(seconds_option).toDouble()));
+    }
+    const int frames = std::max(10, parser.value(frames_option).toInt());
+    return run_steady(parser.value(map_option), frames, parser.isSet(sweep_option));
 }

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 
 using MeshPtr = std::shared_ptr<const Mesh>;
@@ -400,10 +401,68 @@ private slots:
     {
         QCOMPARE(Mesh::box({1, 2, 3}), Mesh::box({1, 2, 3}));
         QVERIFY(Mesh::box({1, 2, 3}) != Mesh::box({1, 2, 4}));
-        QCOMPARE(Mesh::sphere(0.5f), Mesh::sphere(0.5f, 24, 12));
+        QCOMPARE(Mesh::sphere(0.5f), Mesh::sphere(0.5f));
+        QCOMPARE(Mesh::sphere(0.5f, 16, 8), Mesh::sphere(0.5f, 16, 8));
         QVERIFY(Mesh::sphere(0.5f, 16, 8) != Mesh::sphere(0.5f));
         QCOMPARE(Mesh::cone(0.5f, 1.0f), Mesh::cylinder(0.0f, 0.5f, 1.0f));
         QVERIFY(Mesh::box({1, 1, 1})->id() != Mesh::sphere(0.5f)->id());
+    }
+
+    void round_shapes_take_the_detail_their_size_needs_data()
+    {
+        QTest::addColumn<MeshMaker>("small");
+        QTest::addColumn<MeshMaker>("large");
+        // An eye against a body: both keep a round outline, the eye with far fewer triangles.
+        QTest::newRow("sphere") << MeshMaker([] { return Mesh::sphere(0.04f); })
+                                << MeshMaker([] { return Mesh::sphere(0.34f); });
+        QTest::newRow("capsule") << MeshMaker([] { return Mesh::capsule(0.065f, 0.46f); })
+                                 << MeshMaker([] { return Mesh::capsule(0.34f, 0.92f); });
+        QTest::newRow("cylinder") << MeshMaker([] { return Mesh::cylinder(0.006f, 0.006f, 0.22f); })
+                                  << MeshMaker([] { return Mesh::cylinder(0.38f, 0.38f, 0.04f); });
+        QTest::newRow("torus") << MeshMaker([] { return Mesh::torus(0.06f, 0.1f); })
+                               << MeshMaker([] { return Mesh::torus(0.19f, 0.3f); });
+    }
+
+    void round_shapes_take_the_detail_their_size_needs()
+    {
+        QFETCH(MeshMaker, small);
+        QFETCH(MeshMaker, large);
+        const MeshPtr eye = small();
+        const MeshPtr body = large();
+        QVERIFY2(eye->indices().size() * 2 < body->indices().size(),
+                 qPrintable(QStringLiteral("%1 against %2").arg(eye->indices().size()).arg(body->indices().size())));
+        // Never more detail than the 24 segments the shapes had at a fixed detail.
+        QVERIFY(body->indices().size() <= Mesh::sphere(0.34f, 24, 12)->indices().size() * 2);
+        // Each carries coarser versions of itself, each with fewer triangles.
+        for (const Mesh* level = body.get(); level->coarser(); level = level->coarser().get()) {
+            QVERIFY(level->coarser()->indices().size() < level->indices().size());
+        }
+        QVERIFY(body->coarser());
+    }
+
+    void far_instances_draw_a_coarser_mesh()
+    {
+        SceneFixture f;
+        const MeshPtr body = Mesh::sphere(0.34f);
+        f.add(body, Material::coloured(Qt::red), {0, 0, 3});
+        f.add(body, Material::coloured(Qt::red), {0, 0, 60});
+        f.build();
+        QCOMPARE(int(f.list.opaque_batches().size()), 2);
+        std::vector<size_t> drawn;
+        for (const RenderList::MeshBatch& batch : f.list.opaque_batches()) {
+            drawn.push_back((*batch.mesh)->indices().size());
+        }
+        std::sort(drawn.begin(), drawn.end());
+        // Near the camera the full mesh, far away a coarser one.
+        QCOMPARE(drawn.back(), body->indices().size());
+        QVERIFY2(drawn.front() * 2 <= drawn.back(), qPrintable(QString::number(drawn.front())));
+
+        // A mesh made at a fixed detail is drawn as it is, however far.
+        SceneFixture fixed;
+        const MeshPtr fixed_sphere = Mesh::sphere(0.34f, 24, 12);
+        fixed.add(fixed_sphere, Material::coloured(Qt::red), {0, 0, 60});
+        fixed.build();
+        QCOMPARE(*fixed.list.opaque_batches().front().mesh, fixed_sphere);
     }
 
     void instances_batch_by_mesh_and_material_data()

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -106,12 +107,12 @@ void add_cap(Builder& b, float y, float radius, int segments, bool facing_up)
     }
 }
 
-std::shared_ptr<const Mesh> finish(Builder& b)
+std::shared_ptr<Mesh> finish(Builder& b)
 {
-    return std::make_shared<const Mesh>(std::move(b.vertices), std::move(b.indices));
+    return std::make_shared<Mesh>(std::move(b.vertices), std::move(b.indices));
 }
 
-std::shared_ptr<const Mesh> make_box(const QVector3D& size)
+std::shared_ptr<Mesh> make_box(const QVector3D& size)
 {
     Builder b;
     const QVector3D h = size * 0.5f;
@@ -135,7 +136,7 @@ std::shared_ptr<const Mesh> make_box(const QVector3D& size)
     return finish(b);
 }
 
-std::shared_ptr<const Mesh> make_sphere(float radius, int segments, int rings)
+std::shared_ptr<Mesh> make_sphere(float radius, int segments, int rings)
 {
     std::vector<Row> rows;
     for (int i = 0; i <= rings; ++i) {
@@ -148,7 +149,7 @@ std::shared_ptr<const Mesh> make_sphere(float radius, int segments, int rings)
     return finish(b);
 }
 
-std::shared_ptr<const Mesh> make_cylinder(float top_radius, float bottom_radius, float height, int segments)
+std::shared_ptr<Mesh> make_cylinder(float top_radius, float bottom_radius, float height, int segments)
 {
     const float h = height * 0.5f;
     // The side's normal leans up when the shape narrows towards the top.
@@ -164,7 +165,7 @@ std::shared_ptr<const Mesh> make_cylinder(float top_radius, float bottom_radius,
     return finish(b);
 }
 
-std::shared_ptr<const Mesh> make_capsule(float radius, float height, int segments, int rings)
+std::shared_ptr<Mesh> make_capsule(float radius, float height, int segments, int rings)
 {
     const float body = std::max(height * 0.5f - radius, 0.0f);
     std::vector<Row> rows;
@@ -182,7 +183,7 @@ std::shared_ptr<const Mesh> make_capsule(float radius, float height, int segment
     return finish(b);
 }
 
-std::shared_ptr<const Mesh> make_plane(const QVector2D& size)
+std::shared_ptr<Mesh> make_plane(const QVector2D& size)
 {
     const float x = size.x() * 0.5f;
     const float z = size.y() * 0.5f;
@@ -191,7 +192,7 @@ std::shared_ptr<const Mesh> make_plane(const QVector2D& size)
     return finish(b);
 }
 
-std::shared_ptr<const Mesh> make_torus(float inner_radius, float outer_radius, int rings, int ring_segments)
+std::shared_ptr<Mesh> make_torus(float inner_radius, float outer_radius, int rings, int ring_segments)
 {
     const float major = (inner_radius + outer_radius) * 0.5f;
     const float tube = (outer_radius - inner_radius) * 0.5f;
@@ -217,7 +218,7 @@ std::shared_ptr<const Mesh> make_torus(float inner_radius, float outer_radius, i
     return finish(b);
 }
 
-std::shared_ptr<const Mesh> make_prism(const QVector3D& size)
+std::shared_ptr<Mesh> make_prism(const QVector3D& size)
 {
     const float w = size.x() * 0.5f;
     const float h = size.y() * 0.5f;
@@ -235,10 +236,13 @@ std::shared_ptr<const Mesh> make_prism(const QVector3D& size)
 
 enum class Kind { Box, Sphere, Cylinder, Capsule, Plane, Torus, Prism };
 
+// by_size marks a shape whose detail was chosen by its size, which carries coarser versions;
+// the same counts asked for by hand give a plain mesh.
 struct Key {
     Kind kind;
     float a = 0, b = 0, c = 0;
     int i = 0, j = 0;
+    bool by_size = false;
     auto operator<=>(const Key&) const = default;
 };
 
@@ -255,6 +259,22 @@ std::shared_ptr<const Mesh> cached(const Key& key, const std::function<std::shar
 }
 
 float non_negative(float value) { return std::max(value, 0.0f); }
+
+// A round shape at `segments` round its largest circle (of radius `radius`), with versions at
+// half and a quarter of that, each linked to the next coarser one. make(segments) builds one.
+std::shared_ptr<const Mesh> with_coarser_versions(float radius, int segments,
+                                                  const std::function<std::shared_ptr<Mesh>(int)>& make)
+{
+    std::shared_ptr<Mesh> finest = make(segments);
+    Mesh* level = finest.get();
+    for (int coarser = segments / 2; coarser >= Mesh::MIN_SEGMENTS; coarser /= 2) {
+        std::shared_ptr<Mesh> next = make(coarser);
+        Mesh* next_level = next.get();
+        level->set_coarser(std::move(next), Mesh::pixels_per_metre_for_segments(radius, coarser));
+        level = next_level;
+    }
+    return finest;
+}
 
 }  // namespace
 
@@ -277,6 +297,30 @@ Mesh::Mesh(std::vector<Vertex> vertices, std::vector<quint32> indices)
     }
 }
 
+void Mesh::set_coarser(std::shared_ptr<const Mesh> coarser, float below_pixels_per_metre)
+{
+    _coarser = std::move(coarser);
+    _coarser_below = below_pixels_per_metre;
+}
+
+int Mesh::segments_for_radius(float radius, float pixels_per_metre)
+{
+    const float pixels = radius * pixels_per_metre;
+    if (!(pixels > MAX_OUTLINE_ERROR_PIXELS)) {
+        return MIN_SEGMENTS;
+    }
+    // A chord of a circle with n segments strays r (1 - cos(pi / n)) from it.
+    const float needed = float(M_PI) / std::acos(1.0f - MAX_OUTLINE_ERROR_PIXELS / pixels);
+    const int even = 2 * int(std::ceil(needed / 2.0f));
+    return std::clamp(even, MIN_SEGMENTS, MAX_SEGMENTS);
+}
+
+float Mesh::pixels_per_metre_for_segments(float radius, int segments)
+{
+    const float stray = radius * (1.0f - std::cos(float(M_PI) / float(std::max(segments, 3))));
+    return stray > 0.0f ? MAX_OUTLINE_ERROR_PIXELS / stray : std::numeric_limits<float>::max();
+}
+
 std::shared_ptr<const Mesh> Mesh::box(const QVector3D& size)
 {
     const QVector3D s(non_negative(size.x()), non_negative(size.y()), non_negative(size.z()));
@@ -286,7 +330,14 @@ std::shared_ptr<const Mesh> Mesh::box(const QVector3D& size)
 std::shared_ptr<const Mesh> Mesh::sphere(float radius, int radial_segments, int rings)
 {
     radius = non_negative(radius);
-    radial_segments = std::max(radial_segments, 3);
+    if (radial_segments <= DETAIL_BY_SIZE && rings <= DETAIL_BY_SIZE) {
+        const int segments = segments_for_radius(radius);
+        return cached({Kind::Sphere, radius, 0, 0, segments, segments / 2, true}, [&] {
+            return with_coarser_versions(radius, segments, [&](int n) { return make_sphere(radius, n, n / 2); });
+        });
+    }
+    radial_segments = radial_segments <= DETAIL_BY_SIZE ? segments_for_radius(radius) : std::max(radial_segments, 3);
+    rings = rings <= DETAIL_BY_SIZE ? radial_segments / 2 : rings;
     rings = std::max(rings, 2);
     return cached({Kind::Sphere, radius, 0, 0, radial_segments, rings},
                   [&] { return make_sphere(radius, radial_segments, rings); });
@@ -297,6 +348,14 @@ std::shared_ptr<const Mesh> Mesh::cylinder(float top_radius, float bottom_radius
     top_radius = non_negative(top_radius);
     bottom_radius = non_negative(bottom_radius);
     height = non_negative(height);
+    if (radial_segments <= DETAIL_BY_SIZE) {
+        const float radius = std::max(top_radius, bottom_radius);
+        const int segments = segments_for_radius(radius);
+        return cached({Kind::Cylinder, top_radius, bottom_radius, height, segments, 0, true}, [&] {
+            return with_coarser_versions(radius, segments,
+                                         [&](int n) { return make_cylinder(top_radius, bottom_radius, height, n); });
+        });
+    }
     radial_segments = std::max(radial_segments, 3);
     return cached({Kind::Cylinder, top_radius, bottom_radius, height, radial_segments},
                   [&] { return make_cylinder(top_radius, bottom_radius, height, radial_segments); });
@@ -311,7 +370,15 @@ std::shared_ptr<const Mesh> Mesh::capsule(float radius, float height, int radial
 {
     radius = non_negative(radius);
     height = std::max(height, 2.0f * radius);
-    radial_segments = std::max(radial_segments, 3);
+    if (radial_segments <= DETAIL_BY_SIZE && rings <= DETAIL_BY_SIZE) {
+        const int segments = segments_for_radius(radius);
+        return cached({Kind::Capsule, radius, height, 0, segments, 0, true}, [&] {
+            return with_coarser_versions(radius, segments,
+                                         [&](int n) { return make_capsule(radius, height, n, std::max(n / 4, 2)); });
+        });
+    }
+    radial_segments = radial_segments <= DETAIL_BY_SIZE ? segments_for_radius(radius) : std::max(radial_segments, 3);
+    rings = rings <= DETAIL_BY_SIZE ? std::max(radial_segments / 4, 2) : rings;
     rings = std::max(rings, 1);
     return cached({Kind::Capsule, radius, height, 0, radial_segments, rings},
                   [&] { return make_capsule(radius, height, radial_segments, rings); });
@@ -327,8 +394,21 @@ std::shared_ptr<const Mesh> Mesh::torus(float inner_radius, float outer_radius, 
 {
     inner_radius = non_negative(inner_radius);
     outer_radius = std::max(outer_radius, inner_radius);
-    rings = std::max(rings, 3);
-    ring_segments = std::max(ring_segments, 3);
+    // The circle through the tube sets the rings, the tube's own circle its segments; the
+    // tube's coarser versions follow the rings' halving.
+    const float major = (inner_radius + outer_radius) * 0.5f;
+    const float tube = (outer_radius - inner_radius) * 0.5f;
+    if (rings <= DETAIL_BY_SIZE && ring_segments <= DETAIL_BY_SIZE) {
+        const int around = segments_for_radius(outer_radius);
+        const int across = std::clamp(segments_for_radius(tube), MIN_SEGMENTS, MAX_SEGMENTS / 2);
+        return cached({Kind::Torus, inner_radius, outer_radius, 0, around, across, true}, [&] {
+            return with_coarser_versions(outer_radius, around, [&](int n) {
+                return make_torus(inner_radius, outer_radius, n, std::max(across * n / around, MIN_SEGMENTS / 2));
+            });
+        });
+    }
+    rings = rings <= DETAIL_BY_SIZE ? segments_for_radius(major) : std::max(rings, 3);
+    ring_segments = ring_segments <= DETAIL_BY_SIZE ? segments_for_radius(tube) : std::max(ring_segments, 3);
     return cached({Kind::Torus, inner_radius, outer_radius, 0, rings, ring_segments},
                   [&] { return make_torus(inner_radius, outer_radius, rings, ring_segments); });
 }

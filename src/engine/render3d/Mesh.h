@@ -9,8 +9,23 @@
 
 // Front faces wind counter-clockwise seen from outside. Primitives are centred on the origin
 // (the plane lies in XZ facing +Y) and never change once made, so instances share them freely.
+//
+// Round primitives made with DETAIL_BY_SIZE get as many segments as their size needs to look
+// round from the own character's distance (a small eye needs far fewer than a body), and carry
+// coarser versions of themselves that the renderer draws where the shape shows small.
 class Mesh {
 public:
+    // Segment counts left at this choose themselves by the radius.
+    static constexpr int DETAIL_BY_SIZE = 0;
+    // The fewest and most segments round a circle that the choice by size gives.
+    static constexpr int MIN_SEGMENTS = 6;
+    static constexpr int MAX_SEGMENTS = 24;
+    // How large a metre shows where the choice by size is made: the own character seen from the
+    // camera behind it, in a 720-pixel-high view.
+    static constexpr float REFERENCE_PIXELS_PER_METRE = 120.0f;
+    // How far a drawn outline may stray from the true circle, in pixels.
+    static constexpr float MAX_OUTLINE_ERROR_PIXELS = 0.5f;
+
     struct Vertex {
         QVector3D position;
         QVector3D normal;
@@ -29,20 +44,37 @@ public:
     QVector3D bounding_center() const { return (_aabb_min + _aabb_max) * 0.5f; }
     float bounding_radius() const { return _bounding_radius; }
 
+    // A version with fewer segments, good enough below the given on-screen size of a metre
+    // (in pixels); none for shapes made at a fixed detail.
+    const std::shared_ptr<const Mesh>& coarser() const { return _coarser; }
+    float coarser_below_pixels_per_metre() const { return _coarser_below; }
+    void set_coarser(std::shared_ptr<const Mesh> coarser, float below_pixels_per_metre);
+
+    // The segments round a circle of this radius that keep its outline within
+    // MAX_OUTLINE_ERROR_PIXELS at pixels_per_metre, an even number from MIN to MAX_SEGMENTS.
+    static int segments_for_radius(float radius, float pixels_per_metre = REFERENCE_PIXELS_PER_METRE);
+    // The largest size of a metre on screen at which `segments` keep a circle of this radius
+    // within MAX_OUTLINE_ERROR_PIXELS.
+    static float pixels_per_metre_for_segments(float radius, int segments);
+
     // Shared primitives: the same parameters return the same mesh.
     static std::shared_ptr<const Mesh> box(const QVector3D& size);
-    static std::shared_ptr<const Mesh> sphere(float radius, int radial_segments = 24, int rings = 12);
+    // By size, rings are half the radial segments.
+    static std::shared_ptr<const Mesh> sphere(float radius, int radial_segments = DETAIL_BY_SIZE,
+                                              int rings = DETAIL_BY_SIZE);
     // A top radius of zero makes a cone.
     static std::shared_ptr<const Mesh> cylinder(float top_radius, float bottom_radius, float height,
-                                                int radial_segments = 24);
-    static std::shared_ptr<const Mesh> cone(float radius, float height, int radial_segments = 24);
-    // The height includes both hemispherical caps; rings count per cap.
-    static std::shared_ptr<const Mesh> capsule(float radius, float height, int radial_segments = 24,
-                                               int rings = 6);
+                                                int radial_segments = DETAIL_BY_SIZE);
+    static std::shared_ptr<const Mesh> cone(float radius, float height, int radial_segments = DETAIL_BY_SIZE);
+    // The height includes both hemispherical caps; rings count per cap (by size, a quarter of
+    // the radial segments).
+    static std::shared_ptr<const Mesh> capsule(float radius, float height, int radial_segments = DETAIL_BY_SIZE,
+                                               int rings = DETAIL_BY_SIZE);
     static std::shared_ptr<const Mesh> plane(const QVector2D& size);
     // Lies in XZ around the Y axis; the tube spans inner_radius..outer_radius from the centre.
-    static std::shared_ptr<const Mesh> torus(float inner_radius, float outer_radius, int rings = 24,
-                                             int ring_segments = 12);
+    // By size, the rings follow the circle through the tube, the ring segments the tube's own.
+    static std::shared_ptr<const Mesh> torus(float inner_radius, float outer_radius, int rings = DETAIL_BY_SIZE,
+                                             int ring_segments = DETAIL_BY_SIZE);
     // A triangle in XY (apex at the top centre) extruded along Z.
     static std::shared_ptr<const Mesh> prism(const QVector3D& size);
 
@@ -53,4 +85,6 @@ private:
     QVector3D _aabb_min;
     QVector3D _aabb_max;
     float _bounding_radius = 0.0f;
+    std::shared_ptr<const Mesh> _coarser;
+    float _coarser_below = 0.0f;
 };

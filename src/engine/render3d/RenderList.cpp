@@ -66,7 +66,10 @@ void RenderList::build(const Scene3D& scene, const QSize& viewport_size)
     }
     _has_camera = true;
     const QMatrix4x4 view = camera->view_matrix();
-    _view_projection = camera->projection_matrix(float(viewport_size.width()) / float(viewport_size.height())) * view;
+    const QMatrix4x4 projection = camera->projection_matrix(float(viewport_size.width()) / float(viewport_size.height()));
+    _view_projection = projection * view;
+    // The projection's (1, 1) is 1 / tan(fov / 2): half the view's height spans that many metres at depth 1.
+    _pixels_per_metre_at_unit_depth = 0.5f * float(viewport_size.height()) * projection(1, 1);
     _frustum = Frustum(_view_projection);
     _camera_position = camera->global_position();
     _camera_forward = camera->forward();
@@ -137,9 +140,17 @@ void RenderList::add_mesh(const MeshInstance3D* node, const QMatrix4x4& world)
         return;
     }
     _matrices.push_back(world);
-    const MeshItem item{mesh->id(), node->material_batch_key(),
-                        QVector3D::dotProduct(centre - _camera_position, _camera_forward), int(_matrices.size() - 1),
-                        node};
+    const float depth = QVector3D::dotProduct(centre - _camera_position, _camera_forward);
+    const std::shared_ptr<const Mesh>* chosen = &node->mesh();
+    if ((*chosen)->coarser() && depth > 0.0f) {
+        // The mesh's largest stretch decides how big its circles show.
+        const float scale = std::max({column(world, 0).length(), column(world, 1).length(), column(world, 2).length()});
+        const float pixels_per_metre = _pixels_per_metre_at_unit_depth * scale / depth;
+        while ((*chosen)->coarser() && pixels_per_metre < (*chosen)->coarser_below_pixels_per_metre()) {
+            chosen = &(*chosen)->coarser();
+        }
+    }
+    const MeshItem item{chosen, (*chosen)->id(), node->material_batch_key(), depth, int(_matrices.size() - 1), node};
     (node->material().transparent ? _transparent_items : _opaque_items).push_back(item);
 }
 
@@ -181,7 +192,7 @@ void RenderList::emit_meshes(std::vector<MeshItem>& items, std::vector<MeshBatch
         if (previous != nullptr && previous->mesh_id == item.mesh_id && previous->material_key == item.material_key) {
             ++batches.back().count;
         } else {
-            batches.push_back({item.node, int(_mesh_instances.size() - 1), 1});
+            batches.push_back({item.node, item.mesh, int(_mesh_instances.size() - 1), 1});
         }
         previous = &item;
     }

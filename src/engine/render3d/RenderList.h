@@ -8,15 +8,18 @@
 #include <QSize>
 #include <QVector3D>
 
+#include <memory>
 #include <vector>
 
+class Mesh;
 class MeshInstance3D;
 class Node3D;
 class Particles3D;
 class Scene3D;
 class Sprite3D;
 
-// Opaque mesh instances are grouped by (mesh, material without its albedo), one batch per group;
+// Each mesh instance draws the coarsest version of its mesh that is good enough for the size it
+// shows on screen. Opaque mesh instances are grouped by (mesh, material without its albedo), one batch per group;
 // transparent ones are sorted back to front and only neighbours with the same key share a batch.
 // Particle systems come next, one batch each, then sprites and labels back to front. The
 // vectors keep their capacity from frame to frame.
@@ -29,9 +32,11 @@ public:
         float normal[12];
         float color[4];
     };
-    // Every instance of a batch has the mesh and material state of `node`.
+    // Every instance of a batch draws `mesh` (the node's mesh or a coarser version of it) with
+    // the material state of `node`.
     struct MeshBatch {
         const MeshInstance3D* node;
+        const std::shared_ptr<const Mesh>* mesh;
         int first;
         int count;
     };
@@ -69,6 +74,7 @@ public:
 
 private:
     struct MeshItem {
+        const std::shared_ptr<const Mesh>* mesh;
         quint64 mesh_id;
         quint64 material_key;
         float depth;
@@ -95,6 +101,8 @@ private:
     QVector3D _camera_forward;
     QVector3D _camera_right;
     QVector3D _camera_up;
+    // How many pixels a metre covers one metre in front of the camera.
+    float _pixels_per_metre_at_unit_depth = 0.0f;
     Frustum _frustum{QMatrix4x4()};
 
     std::vector<QMatrix4x4> _matrices;

@@ -5,6 +5,8 @@ struct RenderStats {
     int draw_calls = 0;
     // Mesh instances drawn, over all batches.
     int instances = 0;
+    // Mesh triangles drawn, over all instances.
+    int triangles = 0;
     // Mesh instances and sprites left out because they were outside the camera's view.
     int culled = 0;
     // Sprites and labels drawn.

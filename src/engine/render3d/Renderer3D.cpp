@@ -356,7 +356,11 @@ void Renderer3D::render(const Scene3D& scene, const QSize& pixel_size)
     gl->glClearColor(float(background.redF()), float(background.greenF()), float(background.blueF()), 1.0f);
     gl->glDepthMask(GL_TRUE);
     gl->glClearDepthf(1.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl->glStencilMask(0xFF);
+    gl->glClearStencil(0);
+    // Depth and stencil share one buffer: clearing only the depth makes the driver keep the
+    // stencil bits with a slow masked clear.
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (_gl == nullptr) {
         return;
     }
@@ -470,7 +474,7 @@ void Renderer3D::draw_mesh_batches(const std::vector<RenderList::MeshBatch>& bat
 {
     constexpr GLsizei stride = sizeof(RenderList::MeshInstanceData);
     for (const RenderList::MeshBatch& batch : batches) {
-        const GpuMesh* gpu = mesh_buffers(batch.node->mesh());
+        const GpuMesh* gpu = mesh_buffers(*batch.mesh);
         const Material& material = batch.node->material();
         const QVector3D emission = rgb(material.emission, material.emission_energy);
         _gl->glUniform3f(_emission, emission.x(), emission.y(), emission.z());
@@ -496,6 +500,7 @@ void Renderer3D::draw_mesh_batches(const std::vector<RenderList::MeshBatch>& bat
                                    offset(base + offsetof(RenderList::MeshInstanceData, color)));
         _gl->glDrawElementsInstanced(GL_TRIANGLES, gpu->index_count, GL_UNSIGNED_INT, nullptr, batch.count);
         ++_stats.draw_calls;
+        _stats.triangles += gpu->index_count / 3 * batch.count;
     }
 }
 

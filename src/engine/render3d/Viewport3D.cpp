@@ -41,7 +41,7 @@ protected:
         if (scene == nullptr) {
             QOpenGLFunctions* gl = context()->functions();
             gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             return;
         }
         if (Camera3D* camera = scene->camera()) {

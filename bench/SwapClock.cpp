@@ -1,0 +1,98 @@
+#include "SwapClock.h"
+
+#include "engine/SceneTree.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
+
+#include <algorithm>
+#include <numeric>
+
+#include <sys/resource.h>
+
+namespace {
+
+double cpu_ms(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// CPU time of the whole process less the calling thread's.
+double worker_cpu_ms()
+{
+    return cpu_ms(RUSAGE_SELF) - cpu_ms(RUSAGE_THREAD);
+}
+
+}  // namespace
+
+SwapClock::SwapClock(SceneTree& tree, QOpenGLWidget* surface) : _tree(tree), _surface(surface)
+{
+    if (_surface) {
+        connect(_surface, &QOpenGLWidget::frameSwapped, this, [this] { _swapped = true; });
+    }
+}
+
+bool SwapClock::frame(double delta)
+{
+    if (!_surface) {
+        return false;
+    }
+    _swapped = false;
+    // The tree's frame asks the view for a repaint, as the running client's clock does.
+    _tree.advance(delta);
+    QElapsedTimer waited;
+    waited.start();
+    while (!_swapped && waited.elapsed() < MAX_FRAME_WAIT_MS) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return _swapped;
+}
+
+SwapClock::Figures SwapClock::run(int frames, int warm_up, const std::function<void(int)>& before_frame)
+{
+    for (int i = 0; i < warm_up; ++i) {
+        if (before_frame) {
+            before_frame(i);
+        }
+        if (!frame()) {
+            return {};
+        }
+    }
+    std::vector<double> times;
+    times.reserve(size_t(frames));
+    const double cpu_before = worker_cpu_ms();
+    QElapsedTimer clock;
+    for (int i = 0; i < frames; ++i) {
+        clock.start();
+        if (before_frame) {
+            before_frame(warm_up + i);
+        }
+        if (!frame()) {
+            return {};
+        }
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    Figures figures = summarise(std::move(times));
+    figures.worker_cpu_ms = (worker_cpu_ms() - cpu_before) / std::max(frames, 1);
+    return figures;
+}
+
+SwapClock::Figures SwapClock::summarise(std::vector<double> frame_ms)
+{
+    Figures figures;
+    if (frame_ms.empty()) {
+        return figures;
+    }
+    figures.frames = int(frame_ms.size());
+    figures.mean_ms = std::accumulate(frame_ms.begin(), frame_ms.end(), 0.0) / double(frame_ms.size());
+    std::sort(frame_ms.begin(), frame_ms.end());
+    figures.median_ms = frame_ms[frame_ms.size() / 2];
+    figures.p95_ms = frame_ms[std::min(frame_ms.size() - 1, frame_ms.size() * 95 / 100)];
+    figures.max_ms = frame_ms.back();
+    figures.ok = true;
+    return figures;
+}

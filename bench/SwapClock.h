@@ -1,0 +1,47 @@
+#pragma once
+// Times frames as the player gets them: one frame is the scene tree's step, the 3D view's paint,
+// the window's composite of the HUD over it and the buffer swap, measured up to the swap.
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class QOpenGLWidget;
+class SceneTree;
+
+class SwapClock : public QObject {
+    Q_OBJECT
+
+public:
+    // A frame that has not reached the screen after this long counts as lost (window not shown).
+    static constexpr int MAX_FRAME_WAIT_MS = 3000;
+
+    struct Figures {
+        double mean_ms = 0.0;
+        double median_ms = 0.0;
+        double p95_ms = 0.0;
+        double max_ms = 0.0;
+        // CPU time a frame takes on every thread but the one that steps and waits (the
+        // renderer's threads): steadier than wall time on a busy machine.
+        double worker_cpu_ms = 0.0;
+        int frames = 0;
+        bool ok = false;
+    };
+
+    SwapClock(SceneTree& tree, QOpenGLWidget* surface);
+
+    // Steps the tree by one frame (before_frame runs first) and waits for the GL view's swap.
+    // False when no swap came.
+    bool frame(double delta = 1.0 / 60.0);
+    // Runs warm_up frames untimed, then times `frames` frames.
+    Figures run(int frames, int warm_up, const std::function<void(int frame)>& before_frame = {});
+
+    static Figures summarise(std::vector<double> frame_ms);
+
+private:
+    SceneTree& _tree;
+    QPointer<QOpenGLWidget> _surface;
+    bool _swapped = false;
+};
