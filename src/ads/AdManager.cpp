@@ -35,18 +35,6 @@ AdManager::RewardCallback guarded(AdManager::RewardCallback callback, QObject* c
     };
 }
 
-// The plug-in's text goes to the console as one line: a line break in it must not start another.
-QString one_line(const QString& text)
-{
-    QString line = text;
-    for (QChar& c : line) {
-        if (c.category() == QChar::Other_Control) {
-            c = u' ';
-        }
-    }
-    return line;
-}
-
 }  // namespace
 
 AdManager::AdManager(QObject* parent) : AdManager(AdUnitIds::production_defaults(), parent) {}
@@ -121,7 +109,7 @@ void AdManager::_on_rewarded_ad_completed()
 
 void AdManager::_on_rewarded_ad_failed(const QString& reason)
 {
-    Log::print(QStringLiteral("[AdManager] Rewarded ad failed or dismissed: ") + one_line(reason));
+    Log::print(QStringLiteral("[AdManager] Rewarded ad failed or dismissed: ") + Log::outside_text(reason));
     emit rewarded_video_failed();
     _answer_pending(false);
 }

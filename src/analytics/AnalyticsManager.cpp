@@ -6,7 +6,6 @@
 #include "engine/plugins/PluginRegistry.h"
 
 #include <QVariantList>
-#include <QVariantMap>
 
 namespace {
 
@@ -19,7 +18,7 @@ std::string text(const QString& value)
     return Json::from_qstring(value);
 }
 
-// The bridge is native code: it gets the fields as a plain map of Qt values.
+// The bridge is native code: it gets the fields as plain Qt values.
 QVariant to_variant(const JsonValue& value)
 {
     switch (value.type()) {
@@ -36,11 +35,12 @@ QVariant to_variant(const JsonValue& value)
         return list;
     }
     case JsonValue::value_t::object: {
-        QVariantMap map;
+        // A map would sort the fields; the bridge gets them in the record's order, as pairs.
+        QVariantList fields;
         for (auto it = value.begin(); it != value.end(); ++it) {
-            map.insert(Json::to_qstring(it.key()), to_variant(it.value()));
+            fields.append(QVariant(QVariantList{Json::to_qstring(it.key()), to_variant(it.value())}));
         }
-        return map;
+        return fields;
     }
     default: return {};
     }

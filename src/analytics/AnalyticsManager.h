@@ -26,7 +26,8 @@ public:
 
     static inline const QString FALLBACK_BRIDGE_NAME = QStringLiteral("Firebase");
     // Bridge methods, preferred first. log_event / logEvent take the event name (QString) and
-    // its fields (QVariantMap); set_user_id / setUserId take the identifier (QString).
+    // its fields in their order, as a QVariantList of [name (QString), value] pairs (each a
+    // two-element QVariantList); set_user_id / setUserId take the identifier (QString).
     static inline const QString LOG_EVENT = QStringLiteral("log_event");
     static inline const QString LOG_EVENT_CAMEL = QStringLiteral("logEvent");
     static inline const QString SET_USER_ID = QStringLiteral("set_user_id");

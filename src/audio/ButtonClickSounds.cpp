@@ -1,10 +1,24 @@
 #include "audio/ButtonClickSounds.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QInputDevice>
 #include <QMouseEvent>
 #include <QTouchEvent>
+
+namespace {
+
+// Buttons of every kind, and option lists (combo boxes), which open on a press like a button.
+QWidget* pressable(QObject* watched)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+        return button;
+    }
+    return qobject_cast<QComboBox*>(watched);
+}
+
+}  // namespace
 
 ButtonClickSounds::ButtonClickSounds(std::function<void()> on_press, QObject* parent)
     : QObject(parent), _on_press(std::move(on_press))
@@ -28,7 +42,7 @@ bool ButtonClickSounds::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::TouchBegin) {
         return false;
     }
-    auto* button = qobject_cast<QAbstractButton*>(watched);
+    QWidget* button = pressable(watched);
     // A disabled button is not pressed; Qt hands its presses on to the parent instead.
     if (!button || !button->isEnabled()) {
         return false;

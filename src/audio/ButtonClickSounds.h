@@ -1,12 +1,13 @@
 #pragma once
-// Makes every button of the program click when it is pressed down, with no code in the screens.
+// Makes every button and option list of the program click when it is pressed down, with no code
+// in the screens.
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
-class QAbstractButton;
+class QWidget;
 
 // An application-wide event filter, so buttons made at any time are covered. It reacts to the
 // press itself (mouse or touch), not the release, and once per press of a button: a touch that
@@ -26,6 +27,6 @@ protected:
 private:
     std::function<void()> _on_press;
     // The last touch that clicked: the mouse press Qt makes from it carries its time stamp.
-    QPointer<QAbstractButton> _touched_button;
+    QPointer<QWidget> _touched_button;
     quint64 _touch_timestamp = 0;
 };

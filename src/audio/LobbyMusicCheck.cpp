@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHash>
 #include <QNetworkAccessManager>
+#include <QTimer>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -93,8 +94,20 @@ bool LobbyMusicCheck::start(const QString& base_url, bool cache_in_use)
     _running = true;
 
     QNetworkReply* reply = _network->head(make_request(HEAD_TIMEOUT_MS));
+    limit_whole_request(reply, HEAD_TIMEOUT_MS);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { on_head_finished(reply); });
     return true;
+}
+
+void LobbyMusicCheck::limit_whole_request(QNetworkReply* reply, int timeout_ms)
+{
+    // The request's transfer time-out only counts silence: a server that trickles the file would
+    // hold the check for ever.
+    QTimer::singleShot(timeout_ms, reply, [reply] {
+        if (reply->isRunning()) {
+            reply->abort();
+        }
+    });
 }
 
 QNetworkRequest LobbyMusicCheck::make_request(int timeout_ms) const
@@ -132,19 +145,20 @@ void LobbyMusicCheck::on_head_finished(QNetworkReply* reply)
         && stored.content_length == server.content_length;
     if (current) {
         Log::print(QStringLiteral("[AudioManager] BGM cache is up to date with server (ETag: %1, Size: %2 bytes).")
-                       .arg(server.etag, server.content_length));
+                       .arg(Log::outside_text(server.etag), Log::outside_text(server.content_length)));
         finish();
         return;
     }
     Log::print(QStringLiteral("[AudioManager] Updated or missing BGM on server (Local ETag: '%1' vs Server: '%2'). "
                               "Downloading...")
-                   .arg(stored.etag, server.etag));
+                   .arg(Log::outside_text(stored.etag), Log::outside_text(server.etag)));
     send_get(server);
 }
 
 void LobbyMusicCheck::send_get(const MusicCacheMeta& validators)
 {
     QNetworkReply* reply = _network->get(make_request(GET_TIMEOUT_MS));
+    limit_whole_request(reply, GET_TIMEOUT_MS);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > MAX_MUSIC_BYTES) {
             reply->abort();

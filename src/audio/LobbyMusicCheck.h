@@ -50,6 +50,7 @@ private:
     void on_get_finished(QNetworkReply* reply, const MusicCacheMeta& validators);
     void keep_download(const QByteArray& body, const MusicCacheMeta& validators);
     QNetworkRequest make_request(int timeout_ms) const;
+    static void limit_whole_request(QNetworkReply* reply, int timeout_ms);
     void finish();
 
     QNetworkAccessManager* _network = nullptr;

@@ -119,12 +119,16 @@ HttpApi::~HttpApi() = default;
 
 void HttpApi::send(const HttpCall& call, HttpCall::Completion done)
 {
-    call.start(*_manager, _nm.http_base_url(), std::move(done));
-}
-
-int HttpApi::time_out(int milliseconds) const
-{
-    return _time_out_cap_ms > 0 ? std::min(milliseconds, _time_out_cap_ms) : milliseconds;
+    HttpCall request = call;
+    // The session token names the player to the server; the identifiers in queries and bodies
+    // are known to others.
+    if (!_nm.jwt_token.isEmpty()) {
+        request.header("Authorization", QStringLiteral("Bearer ") + _nm.jwt_token);
+    }
+    if (_time_out_cap_ms > 0) {
+        request.time_out_ms(std::min(request.time_out_ms(), _time_out_cap_ms));
+    }
+    request.start(*_manager, _nm.http_base_url(), std::move(done));
 }
 
 QString HttpApi::friends_user_id() const
@@ -147,9 +151,14 @@ HttpCall HttpApi::store_call(Method method, const QString& path)
     return call;
 }
 
-bool HttpApi::is_same_session(int generation, const QString& user_id) const
+HttpApi::Session HttpApi::current_session() const
 {
-    return _nm.session().generation() == generation && _nm.user_id == user_id;
+    return Session{_nm.session().generation(), _nm.user_id};
+}
+
+bool HttpApi::is_same_session(const Session& session) const
+{
+    return _nm.session().generation() == session.generation && _nm.user_id == session.user_id;
 }
 
 // --- Sign-in ---------------------------------------------------------------------------------
@@ -157,7 +166,7 @@ bool HttpApi::is_same_session(int generation, const QString& user_id) const
 void HttpApi::request_otp_http(const QString& phone, JsonCallback callback, QObject* context)
 {
     HttpCall call(Method::Post, QStringLiteral("/api/auth/request-otp"));
-    call.json_content_type().time_out_ms(time_out(SIGN_IN_CODE_TIME_OUT_MS)).body(JsonValue{{"phoneNumber", text(phone)}});
+    call.json_content_type().time_out_ms(SIGN_IN_CODE_TIME_OUT_MS).body(JsonValue{{"phoneNumber", text(phone)}});
     send(call, [done = guarded(std::move(callback), context)](const Result& result) {
         notify(done, result.status == 200, object_or_empty(result));
     });
@@ -166,7 +175,7 @@ void HttpApi::request_otp_http(const QString& phone, JsonCallback callback, QObj
 void HttpApi::verify_otp_http(const QString& phone, const QString& code, JsonCallback callback, QObject* context)
 {
     HttpCall call(Method::Post, QStringLiteral("/api/auth/verify-otp"));
-    call.json_content_type().time_out_ms(time_out(SIGN_IN_CODE_TIME_OUT_MS)).body(JsonValue{{"phoneNumber", text(phone)}, {"code", text(code)}});
+    call.json_content_type().time_out_ms(SIGN_IN_CODE_TIME_OUT_MS).body(JsonValue{{"phoneNumber", text(phone)}, {"code", text(code)}});
     send(call, [this, done = guarded(std::move(callback), context)](const Result& result) {
         if (!is_ok(result)) {
             notify(done, false, object_or_empty(result));
@@ -188,7 +197,7 @@ void HttpApi::login_with_firebase_google(const QString& id_token, const QString&
 {
     HttpCall call(Method::Post, QStringLiteral("/api/auth/firebase-login"));
     call.json_content_type()
-        .time_out_ms(time_out(SIGN_IN_TIME_OUT_MS))
+        .time_out_ms(SIGN_IN_TIME_OUT_MS)
         .body(JsonValue{{"idToken", text(id_token)}, {"preferredNickname", text(preferred_nick)}});
     send(call, [this, preferred_nick, done = guarded(std::move(callback), context)](const Result& result) {
         if (!is_ok(result)) {
@@ -257,7 +266,7 @@ void HttpApi::get_friends(JsonCallback callback, QObject* context)
 {
     const QString user_id = friends_user_id();
     HttpCall call(Method::Get, QStringLiteral("/api/friends?userId=") + HttpCall::encode(user_id));
-    with_user_header(call, user_id).time_out_ms(time_out(FRIENDS_TIME_OUT_MS));
+    with_user_header(call, user_id).time_out_ms(FRIENDS_TIME_OUT_MS);
     send(call, [done = guarded(std::move(callback), context)](const Result& result) {
         if (!is_ok(result)) {
             notify(done, false, message_record(QStringLiteral("Arkadaş listesi alınamadı.")));
@@ -272,7 +281,7 @@ void HttpApi::send_friend_request(const QString& target, TextCallback callback, 
     const QString user_id = friends_user_id();
     HttpCall call(Method::Post, QStringLiteral("/api/friends/request"));
     with_user_header(call, user_id)
-        .time_out_ms(time_out(FRIENDS_TIME_OUT_MS))
+        .time_out_ms(FRIENDS_TIME_OUT_MS)
         .body(JsonValue{{"userId", text(user_id)}, {"target", text(target)}});
     send_friends_text_call(call, QStringLiteral("İstek gönderilemedi."), QStringLiteral("Hata oluştu."),
                            guarded(std::move(callback), context));
@@ -284,7 +293,7 @@ void HttpApi::respond_friend_request(const QString& friend_user_id, bool accept,
     const QString user_id = friends_user_id();
     HttpCall call(Method::Post, QStringLiteral("/api/friends/respond"));
     with_user_header(call, user_id)
-        .time_out_ms(time_out(FRIENDS_TIME_OUT_MS))
+        .time_out_ms(FRIENDS_TIME_OUT_MS)
         .body(JsonValue{{"userId", text(user_id)}, {"friendUserId", text(friend_user_id)}, {"accept", accept}});
     send_friends_text_call(call, QStringLiteral("İşlem tamamlanamadı."), QStringLiteral("Hata oluştu."),
                            guarded(std::move(callback), context));
@@ -295,7 +304,7 @@ void HttpApi::remove_friend(const QString& friend_user_id, TextCallback callback
     const QString user_id = friends_user_id();
     HttpCall call(Method::Delete, QStringLiteral("/api/friends/") + HttpCall::encode(friend_user_id)
                                       + QStringLiteral("?userId=") + HttpCall::encode(user_id));
-    with_user_header(call, user_id).time_out_ms(time_out(FRIENDS_TIME_OUT_MS));
+    with_user_header(call, user_id).time_out_ms(FRIENDS_TIME_OUT_MS);
     send_friends_text_call(call, QStringLiteral("Silinemedi."), QStringLiteral("Hata oluştu."),
                            guarded(std::move(callback), context));
 }
@@ -306,7 +315,7 @@ void HttpApi::invite_friends_to_game(const QString& room_id, const QString& map_
     const QString user_id = friends_user_id();
     HttpCall call(Method::Post, QStringLiteral("/api/friends/invite-all"));
     with_user_header(call, user_id)
-        .time_out_ms(time_out(INVITE_TIME_OUT_MS))
+        .time_out_ms(INVITE_TIME_OUT_MS)
         .body(JsonValue{{"userId", text(user_id)}, {"roomId", text(room_id)}, {"mapName", text(map_name)}});
     send_friends_text_call(call, QString(), QString(), guarded(std::move(callback), context));
 }
@@ -334,16 +343,15 @@ void HttpApi::fetch_user_profile(JsonCallback callback, QObject* context)
         notify(done, false, JsonValue::object());
         return;
     }
-    const int generation = _nm.session().generation();
-    const QString user_id = _nm.user_id;
-    const HttpCall call(Method::Get, QStringLiteral("/api/auth/profile?userId=") + HttpCall::encode(user_id));
-    send(call, [this, generation, user_id, done = std::move(done)](const Result& result) {
+    const Session session = current_session();
+    const HttpCall call(Method::Get, QStringLiteral("/api/auth/profile?userId=") + HttpCall::encode(session.user_id));
+    send(call, [this, session, done = std::move(done)](const Result& result) {
         // "success" is not required, but an explicit false is the server saying no.
         const bool ok = result.status == 200 && result.is_object()
                         && Json::get_bool(result.json, "success", true);
         // A reply for a session that has ended since (logout, another account) is not this
         // player's: it must neither overwrite the statistics nor mark the session active again.
-        if (!ok || !is_same_session(generation, user_id)) {
+        if (!ok || !is_same_session(session)) {
             notify(done, false, JsonValue::object());
             return;
         }
@@ -365,13 +373,12 @@ void HttpApi::set_nickname_http(const QString& new_nickname, DoneCallback callba
         notify(done, true);
         return;
     }
-    const int generation = _nm.session().generation();
-    const QString user_id = _nm.user_id;
-    HttpCall call(Method::Post, QStringLiteral("/api/auth/set-nickname?userId=") + HttpCall::encode(user_id));
+    const Session session = current_session();
+    HttpCall call(Method::Post, QStringLiteral("/api/auth/set-nickname?userId=") + HttpCall::encode(session.user_id));
     call.json_content_type().body(JsonValue{{"nickname", text(new_nickname)}});
-    send(call, [this, generation, user_id, new_nickname, done = std::move(done)](const Result& result) {
+    send(call, [this, session, new_nickname, done = std::move(done)](const Result& result) {
         // The name belonged to the ended session; the next player keeps their own.
-        if (result.status != 200 || !is_same_session(generation, user_id)) {
+        if (result.status != 200 || !is_same_session(session)) {
             notify(done, false);
             return;
         }
@@ -387,7 +394,7 @@ void HttpApi::register_fcm_token_http(const QString& token)
     }
     HttpCall call(Method::Post, QStringLiteral("/api/notifications/register-token"));
     call.json_content_type()
-        .time_out_ms(time_out(PUSH_TOKEN_TIME_OUT_MS))
+        .time_out_ms(PUSH_TOKEN_TIME_OUT_MS)
         .body(JsonValue{{"userId", text(friends_user_id())}, {"token", text(token)}});
     send(call, [](const Result& result) {
         Log::print(QStringLiteral("[NetworkManager] FCM token registered on server, HTTP ")
@@ -482,9 +489,9 @@ void HttpApi::apply_coins(int coins)
 
 void HttpApi::fetch_cosmetics_http(JsonCallback callback, QObject* context)
 {
-    send(store_call(Method::Get, QStringLiteral("/api/cosmetics")),
-         [this, done = guarded(std::move(callback), context)](const Result& result) {
-             if (!is_list(result)) {
+    const HttpCall call = store_call(Method::Get, QStringLiteral("/api/cosmetics"));
+    send(call, [this, session = current_session(), done = guarded(std::move(callback), context)](const Result& result) {
+             if (!is_list(result) || !is_same_session(session)) {
                  notify(done, false, JsonValue::array());
                  return;
              }
@@ -505,8 +512,8 @@ void HttpApi::watch_ad_cosmetic_http(const QString& item_id, JsonCallback callba
 {
     HttpCall call = store_call(Method::Post, QStringLiteral("/api/cosmetics/watch-ad"));
     call.body(JsonValue{{"itemId", text(item_id)}});
-    send(call, [this, done = guarded(std::move(callback), context)](const Result& result) {
-        if (!is_ok(result)) {
+    send(call, [this, session = current_session(), done = guarded(std::move(callback), context)](const Result& result) {
+        if (!is_ok(result) || !is_same_session(session)) {
             notify(done, false, JsonValue());
             return;
         }
@@ -521,12 +528,16 @@ void HttpApi::buy_cosmetic_with_coins_http(const QString& item_id, JsonCallback 
 {
     HttpCall call = store_call(Method::Post, QStringLiteral("/api/cosmetics/buy-with-coins"));
     call.body(JsonValue{{"itemId", text(item_id)}});
-    send(call, [this, done = guarded(std::move(callback), context)](const Result& result) {
+    send(call, [this, session = current_session(), done = guarded(std::move(callback), context)](const Result& result) {
+        if (!is_same_session(session)) {
+            notify(done, false, JsonValue());
+            return;
+        }
         if (!is_ok(result)) {
             const QString message =
                 result.is_object() ? Json::get_text(result.json, "message", QStringLiteral("Satın alma başarısız"))
                                    : QStringLiteral("Hata");
-            Log::print(QStringLiteral("[Cosmetics] Buy failed: ") + message);
+            Log::print(QStringLiteral("[Cosmetics] Buy failed: ") + Log::outside_text(message));
             notify(done, false, JsonValue());
             return;
         }
@@ -541,8 +552,8 @@ void HttpApi::claim_ad_coins_http(int amount, CountCallback callback, QObject* c
 {
     HttpCall call = store_call(Method::Post, QStringLiteral("/api/cosmetics/claim-ad-coins"));
     call.body(JsonValue{{"amount", amount}});
-    send(call, [this, done = guarded(std::move(callback), context)](const Result& result) {
-        if (!is_ok(result)) {
+    send(call, [this, session = current_session(), done = guarded(std::move(callback), context)](const Result& result) {
+        if (!is_ok(result) || !is_same_session(session)) {
             notify(done, false, _nm.user_coins);
             return;
         }
@@ -555,9 +566,9 @@ void HttpApi::claim_ad_coins_http(int amount, CountCallback callback, QObject* c
 
 void HttpApi::fetch_user_balance_http(CountCallback callback, QObject* context)
 {
-    send(store_call(Method::Get, QStringLiteral("/api/cosmetics/balance")),
-         [this, done = guarded(std::move(callback), context)](const Result& result) {
-             if (!is_ok(result)) {
+    const HttpCall call = store_call(Method::Get, QStringLiteral("/api/cosmetics/balance"));
+    send(call, [this, session = current_session(), done = guarded(std::move(callback), context)](const Result& result) {
+             if (!is_ok(result) || !is_same_session(session)) {
                  notify(done, false, _nm.user_coins);
                  return;
              }
@@ -571,10 +582,14 @@ void HttpApi::equip_cosmetic_http(const QString& item_id, DoneCallback callback,
 {
     HttpCall call = store_call(Method::Post, QStringLiteral("/api/cosmetics/equip"));
     call.body(JsonValue{{"itemId", text(item_id)}});
-    send(call, [done = guarded(std::move(callback), context)](const Result& result) {
+    send(call, [this, session = current_session(), done = guarded(std::move(callback), context)](const Result& result) {
+        if (!is_same_session(session)) {
+            notify(done, false);
+            return;
+        }
         if (!is_ok(result)) {
-            Log::print(QStringLiteral("[Cosmetics] Equip failed HTTP %1 body: ").arg(result.status)
-                       + QString::fromUtf8(result.body));
+            Log::print(QStringLiteral("[Cosmetics] Equip failed HTTP ") + QString::number(result.status)
+                       + QStringLiteral(" body: ") + Log::outside_text(QString::fromUtf8(result.body)));
             notify(done, false);
             return;
         }

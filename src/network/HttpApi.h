@@ -47,21 +47,26 @@ public:
     void fetch_user_balance_http(CountCallback callback, QObject* context);
     void equip_cosmetic_http(const QString& item_id, DoneCallback callback, QObject* context);
 
-    // Tests stand in for the server that never answers: every call that has a time-out gives up
-    // after at most this long (0 = the calls' own limits).
+    // Tests stand in for the server that never answers: every call gives up after at most this
+    // long (0 = the calls' own limits).
     void shorten_time_outs_for_tests(int max_ms) { _time_out_cap_ms = max_ms; }
 
 private:
     void send(const HttpCall& call, HttpCall::Completion done);
-    int time_out(int milliseconds) const;
 
     // Header rule of the friends calls: the account identifier, else the player identifier.
     QString friends_user_id() const;
     HttpCall& with_user_header(HttpCall& call, const QString& user_id) const;
     // Header rule of the store calls: a device identifier is made first when there is none.
     HttpCall store_call(HttpCall::Method method, const QString& path);
-    // False once the session a call started under has ended (logout) or changed account.
-    bool is_same_session(int generation, const QString& user_id) const;
+    // The session a call starts under. Its reply is the previous player's once that session has
+    // ended (logout) or the account changed (another sign-in): it then changes nothing.
+    struct Session {
+        int generation = 0;
+        QString user_id;
+    };
+    Session current_session() const;
+    bool is_same_session(const Session& session) const;
 
     void send_friends_text_call(const HttpCall& call, const QString& failure_text, const QString& not_object_text,
                                 TextCallback done);

@@ -93,7 +93,7 @@ HttpCall& HttpCall::body(const Json::JsonValue& object)
 
 HttpCall& HttpCall::time_out_ms(int milliseconds)
 {
-    _time_out_ms = milliseconds;
+    _time_out_ms = milliseconds > 0 ? milliseconds : DEFAULT_TIME_OUT_MS;
     return *this;
 }
 
@@ -110,9 +110,7 @@ void HttpCall::start(QNetworkAccessManager& manager, const QString& base_url, Co
     for (const auto& [name, value] : _headers) {
         request.setRawHeader(name, value);
     }
-    if (_time_out_ms > 0) {
-        request.setTransferTimeout(_time_out_ms);
-    }
+    request.setTransferTimeout(_time_out_ms);
 
     QNetworkReply* reply = nullptr;
     switch (_method) {
@@ -121,6 +119,13 @@ void HttpCall::start(QNetworkAccessManager& manager, const QString& base_url, Co
     case Method::Delete: reply = manager.deleteResource(request); break;
     }
 
+    // Qt's transfer time-out only counts silence; this one bounds the whole request. The reply is
+    // its context, so it goes with the reply.
+    QTimer::singleShot(_time_out_ms, reply, [reply] {
+        if (reply->isRunning()) {
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > MAX_BODY_BYTES) {
             reply->abort();

@@ -16,6 +16,9 @@ class HttpCall {
 public:
     enum class Method { Get, Post, Delete };
 
+    // The limit of a call that names none: generous, but nothing waits for ever.
+    static constexpr int DEFAULT_TIME_OUT_MS = 30000;
+
     // What came back. Status 0 means no reply: refused, unreachable, timed out or cut off.
     struct Result {
         int status = 0;
@@ -39,8 +42,11 @@ public:
     HttpCall& json_content_type();
     // The compact JSON text of the object; Content-Type is a separate choice of the caller.
     HttpCall& body(const Json::JsonValue& object);
-    // 0 = no limit of its own.
+    // The whole request, from its start to its last byte, must finish within this time; a
+    // server that trickles bytes runs into it as surely as a silent one. 0 or less keeps
+    // DEFAULT_TIME_OUT_MS.
     HttpCall& time_out_ms(int milliseconds);
+    int time_out_ms() const { return _time_out_ms; }
 
     // Sends the request from the base address ("http://host:port"). The completion runs exactly
     // once, after the request object is scheduled for deletion, unless the access manager is
@@ -53,5 +59,5 @@ private:
     QString _path_and_query;
     QList<QPair<QByteArray, QByteArray>> _headers;
     QByteArray _body;
-    int _time_out_ms = 0;
+    int _time_out_ms = DEFAULT_TIME_OUT_MS;
 };

@@ -5,7 +5,7 @@
 #include "engine/os/Log.h"
 #include "engine/os/OsServices.h"
 #include "engine/plugins/PlatformPlugin.h"
-#include "engine/storage/CredentialStore.h"
+#include "engine/storage/AtomicFile.h"
 #include "engine/storage/JsonFile.h"
 #include "engine/storage/UserData.h"
 #include "network/GoogleAuthPlugin.h"
@@ -28,8 +28,10 @@ const QString COSMETICS_FILE = QStringLiteral("equipped_cosmetics.json");
 const QString DND_FILE = QStringLiteral("dnd_mode.json");
 
 const QString USER = QStringLiteral("user");
-// The token's name in the credential store, and the key older versions kept it under in settings.cfg.
-const QString TOKEN_KEY = QStringLiteral("jwt_token");
+// The key older versions kept the token under in settings.cfg, in the clear.
+const QString LEGACY_TOKEN_KEY = QStringLiteral("jwt_token");
+// The round of the stored token that this session belongs to (see StoredSessionToken).
+const QString ROUND_KEY = QStringLiteral("token_round");
 // The identifier this device made for itself. "user_id" holds whatever identifier was saved last,
 // which after a sign-in is the account's; the device's own is kept apart so that a guest after a
 // logout never continues as the previous account.
@@ -80,12 +82,6 @@ void increment(int& counter)
     }
 }
 
-bool has_stored_token()
-{
-    const std::optional<QString> token = CredentialStore::instance().read(TOKEN_KEY);
-    return token && !token->isEmpty();
-}
-
 }  // namespace
 
 PlayerSession::PlayerSession(NetworkManager& network) : _nm(network) {}
@@ -94,6 +90,10 @@ PlayerSession::~PlayerSession() = default;
 
 void PlayerSession::start_up()
 {
+    // Writes that a crash or a kill cut short leave their unfinished files behind.
+    AtomicFile::remove_leftovers(UserData::dir());
+    // The one read of the credential store, before the first frame.
+    _token.read();
     _init_device_user_id();
     load_user_coins();
     load_equipped_cosmetics();
@@ -122,13 +122,10 @@ void PlayerSession::start_up()
 
 void PlayerSession::save_session()
 {
+    // The token before the keys, so the keys carry the round of the token now in the store. It
+    // is written only when it changed: most saves (match ends, profile replies) touch no store.
+    _token.keep(_nm.jwt_token);
     ConfigFile::update(settings_path(), [this](ConfigFile& config) { write_session_record(config); });
-
-    CredentialStore& store = CredentialStore::instance();
-    const bool stored = _nm.jwt_token.isEmpty() ? store.remove(TOKEN_KEY) : store.write(TOKEN_KEY, _nm.jwt_token);
-    if (!stored) {
-        Log::warning(QStringLiteral("[NetworkManager] The session token could not be kept in the credential store."));
-    }
 
     save_equipped_cosmetics();
     push_step();
@@ -143,6 +140,13 @@ bool PlayerSession::load_session()
         return false;
     }
     if (!config.get_bool(USER, ACTIVE_KEY, false)) {
+        return false;
+    }
+    if (config.get_text(USER, ROUND_KEY) != _token.round()) {
+        // Saved around a sign-in or a logout that did not finish: the token in the store is not
+        // this session's. The player signs in again rather than continuing with another's token.
+        Log::warning(QStringLiteral("[NetworkManager] The saved session does not match the stored session token; "
+                                    "it is not resumed."));
         return false;
     }
 
@@ -173,8 +177,8 @@ bool PlayerSession::load_session()
     }
     _nm.next_level_wins_needed = wins_needed_for(_nm.matches_won);
 
-    if (const std::optional<QString> token = CredentialStore::instance().read(TOKEN_KEY)) {
-        _nm.jwt_token = *token;
+    if (!_token.token().isEmpty()) {
+        _nm.jwt_token = _token.token();
     }
 
     if (_nm.nickname.isEmpty()) {
@@ -190,14 +194,14 @@ bool PlayerSession::load_session()
 
 void PlayerSession::clear_session()
 {
+    // The token goes first: should the program stop before the keys are saved, the session they
+    // still mark active has no token of its round and is not resumed.
+    _token.keep(QString());
     ConfigFile::update(settings_path(), [](ConfigFile& config) {
-        config.erase_section_key(USER, TOKEN_KEY);
+        config.erase_section_key(USER, LEGACY_TOKEN_KEY);
+        config.erase_section_key(USER, ROUND_KEY);
         config.set_value(USER, ACTIVE_KEY, false);
     });
-    if (!CredentialStore::instance().remove(TOKEN_KEY)) {
-        Log::warning(
-            QStringLiteral("[NetworkManager] The session token could not be erased from the credential store."));
-    }
 }
 
 void PlayerSession::logout()
@@ -316,7 +320,7 @@ void PlayerSession::_init_device_user_id()
         // A file from before the device identifier had its own key: its "user_id" is the device's
         // only when it names a guest without a token (a sign-in always brings a token).
         const QString provider = config.get_text(USER, QStringLiteral("auth_provider"), GUEST);
-        if (provider != GOOGLE && !has_stored_token()) {
+        if (provider != GOOGLE && _token.token().isEmpty()) {
             device_id = saved_user_id;
         }
     }
@@ -445,19 +449,29 @@ ConfigFile::LoadResult PlayerSession::load_settings(ConfigFile& config)
 {
     const QString path = settings_path();
     const ConfigFile::LoadResult result = config.load(path);
-    if (result != ConfigFile::LoadResult::Ok || !config.has_section_key(USER, TOKEN_KEY)) {
+    if (result != ConfigFile::LoadResult::Ok || !config.has_section_key(USER, LEGACY_TOKEN_KEY)) {
         return result;
     }
     // Older versions kept the token in this file in the clear: it moves into the credential store
-    // and leaves the file. Should the store refuse it, it still leaves the file; the player then
-    // signs in again rather than keeping a secret readable there.
-    const QString legacy_token = config.get_text(USER, TOKEN_KEY);
-    if (!legacy_token.isEmpty() && !CredentialStore::instance().write(TOKEN_KEY, legacy_token)) {
+    // and leaves the file, which takes the token's round. Should the store refuse it, it still
+    // leaves the file; the round then matches nothing and the player signs in again rather than
+    // keeping a secret readable there.
+    const QString legacy_token = config.get_text(USER, LEGACY_TOKEN_KEY);
+    if (!legacy_token.isEmpty() && !_token.keep(legacy_token)) {
         Log::warning(QStringLiteral("[NetworkManager] The saved session token could not be moved into the "
                                     "credential store; it was discarded."));
     }
-    config.erase_section_key(USER, TOKEN_KEY);
-    ConfigFile::update(path, [](ConfigFile& file) { file.erase_section_key(USER, TOKEN_KEY); });
+    const QString round = _token.round();
+    const auto move_out = [&round](ConfigFile& file) {
+        file.erase_section_key(USER, LEGACY_TOKEN_KEY);
+        if (round.isEmpty()) {
+            file.erase_section_key(USER, ROUND_KEY);
+        } else {
+            file.set_value(USER, ROUND_KEY, round);
+        }
+    };
+    move_out(config);
+    ConfigFile::update(path, move_out);
     return result;
 }
 
@@ -474,7 +488,7 @@ void PlayerSession::write_session_record(ConfigFile& config) const
         {QStringLiteral("player_level"), _nm.player_level},
         {ACTIVE_KEY, true},
     };
-    config.erase_section_key(USER, TOKEN_KEY);
+    config.erase_section_key(USER, LEGACY_TOKEN_KEY);
     for (const auto& [key, value] : record) {
         config.set_value(USER, key, value);
     }
@@ -488,5 +502,9 @@ void PlayerSession::write_session_record(ConfigFile& config) const
     if (!device_id.isEmpty()) {
         config.erase_section_key(USER, DEVICE_ID_KEY);
         config.set_value(USER, DEVICE_ID_KEY, device_id);
+    }
+    config.erase_section_key(USER, ROUND_KEY);
+    if (!_token.round().isEmpty()) {
+        config.set_value(USER, ROUND_KEY, _token.round());
     }
 }

@@ -3,6 +3,7 @@
 
 #include "engine/storage/ConfigFile.h"
 #include "network/NetworkManager.h"
+#include "network/StoredSessionToken.h"
 
 #include <QObject>
 #include <QPointer>
@@ -67,6 +68,7 @@ private:
     NetworkManager& _nm;
     // Owns this session's timers and plug-in connections, so none of them outlives it.
     QObject _context;
+    StoredSessionToken _token;
     int _generation = 0;
     QString _fcm_token;
 

@@ -242,8 +242,26 @@ ServerAddress ServerAddress::resolve(const QStringList& arguments)
                 QStringLiteral("[ServerAddress] Ignoring \"secure\" in settings.cfg: it is not true or false."));
         }
     }
-    address.secure = secure.value_or(false);
+    // Off the machine, the session token and the player's identifiers travel encrypted unless a
+    // setting says otherwise.
+    const bool loopback = is_loopback_host(address.host);
+    address.secure = secure.value_or(!loopback);
+    if (!address.secure && !loopback) {
+        Log::warning(QStringLiteral("[ServerAddress] Plain ws/http to ") + address.host
+                     + QStringLiteral(" as the settings ask: the session token and the player's identifiers travel "
+                                      "unencrypted."));
+    }
     return address;
+}
+
+bool ServerAddress::is_loopback_host(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QString bare = host.startsWith(u'[') && host.endsWith(u']') ? host.mid(1, host.size() - 2) : host;
+    const QHostAddress address(bare);
+    return !address.isNull() && address.isLoopback();
 }
 
 void ServerAddress::apply(NetworkManager& network, const QStringList& arguments)

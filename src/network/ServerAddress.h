@@ -20,7 +20,9 @@ public:
     // "KELVORA_SECURE=1"), settings.cfg section "network" ("server_host", "server_port", "secure"),
     // else 127.0.0.1:5000 plain. The host and its port come from one source; the scheme is looked
     // up in the same order on its own. A value that does not parse is refused with a warning and
-    // the next source is asked. A host without a port takes DEFAULT_PORT.
+    // the next source is asked. A host without a port takes DEFAULT_PORT. Without a scheme setting
+    // the transport is secure for every host that is not a loopback address; plain ws/http to
+    // another host is used only when a setting asks for it, and then with one warning.
     static ServerAddress resolve(const QStringList& arguments);
 
     // Sets server_host, server_http_port, server_ws_port and use_secure_transport from resolve().
@@ -29,4 +31,7 @@ public:
     // A host name, a dotted IPv4 address or a bracketed IPv6 address ("[::1]"), nothing else:
     // the host goes into URLs as it stands.
     static bool is_valid_host(const QString& host);
+
+    // "localhost", 127.0.0.0/8 or [::1]: a server on this machine.
+    static bool is_loopback_host(const QString& host);
 };

@@ -7,6 +7,7 @@
 #include <QVector3D>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -73,15 +74,11 @@ QString non_empty_text(const JsonValue& message, const char* key, const QString&
     return text.isEmpty() ? current : text;
 }
 
-// Server text goes into a console line: a line break in it must not forge a line of its own.
-QString one_line(QString text)
+// The team of a joined message: only a real team (1 or 2) replaces the current one.
+int joined_team(const JsonValue& message, int current)
 {
-    for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control) {
-            c = QLatin1Char(' ');
-        }
-    }
-    return text;
+    const int64_t team = Json::get_int(message, "team", current, INT_LOW, INT_HIGH);
+    return (team == 1 || team == 2) ? static_cast<int>(team) : current;
 }
 
 }  // namespace
@@ -109,6 +106,9 @@ void SocketChannel::connect_websocket()
 
     const QString url = _nm.websocket_url();
     Log::print(QStringLiteral("[NetworkManager] Connecting to WebSocket URL: ") + url);
+    _since_attempt = 0.0;
+    _reconnect_timer = 0.0;
+    _send_may_connect = false;
 
     // A fresh socket per attempt: nothing of an earlier connection (frames, late signals) can
     // leak into this one.
@@ -118,6 +118,7 @@ void SocketChannel::connect_websocket()
     _stalled_time = 0.0;
     _ws = std::make_unique<QWebSocket>();
     _ws->setMaxAllowedIncomingMessageSize(MAX_INCOMING_MESSAGE_BYTES);
+    _ws->setMaxAllowedIncomingFrameSize(MAX_INCOMING_FRAME_BYTES);
     connect(_ws.get(), &QWebSocket::textMessageReceived, this,
             [this](const QString& text) { _received_frames.append(text); });
     connect(_ws.get(), &QWebSocket::binaryMessageReceived, this,
@@ -147,6 +148,7 @@ void SocketChannel::disconnect_websocket()
     _received_frames.clear();
     _is_ws_connected = false;
     _owes_closed_edge = false;
+    _send_may_connect = true;
 }
 
 bool SocketChannel::is_connected_to_server() const
@@ -203,9 +205,18 @@ void SocketChannel::send_ws_json(const JsonValue& message)
         return;
     }
     if (_seen_state == ReadyState::Closed) {
-        connect_websocket();
+        connect_for_send();
     }
     queue_or_drop(message);
+}
+
+void SocketChannel::connect_for_send()
+{
+    // The arena sends input 30 times a second: without the period a server that is down would
+    // get a new connection for every one of them.
+    if (_send_may_connect || _since_attempt + TIME_EPSILON >= RECONNECT_COOLDOWN) {
+        connect_websocket();
+    }
 }
 
 void SocketChannel::queue_or_drop(const JsonValue& message)
@@ -238,11 +249,12 @@ void SocketChannel::join_room(const QString& room_id, int team, const QString& i
     ensure_player_id();
     const JsonValue cosmetics = equipped_cosmetics_list();
 
-    Log::print(QStringLiteral("[NetworkManager] Joining room %1 on team %2 with %3 equipped cosmetics (invite: '%4')")
-                   .arg(room_id)
-                   .arg(team)
-                   .arg(static_cast<qsizetype>(cosmetics.size()))
-                   .arg(invite_code));
+    // The room may be a server's text: it is quoted into the line, never part of the format. The
+    // invite code lets anyone into a private room, so the line only says whether there is one.
+    Log::print(QStringLiteral("[NetworkManager] Joining room ") + Log::outside_text(room_id) + QStringLiteral(" on team ")
+               + QString::number(team) + QStringLiteral(" with ") + QString::number(cosmetics.size())
+               + QStringLiteral(" equipped cosmetics (invite: '") + (invite_code.isEmpty() ? QString() : QStringLiteral("***"))
+               + QStringLiteral("')"));
 
     JsonValue message = JsonValue::object();
     message["action"] = "join";
@@ -356,6 +368,7 @@ void SocketChannel::poll(double delta)
     if (!std::isfinite(delta) || delta < 0.0) {
         delta = 0.0;
     }
+    _since_attempt = std::min(_since_attempt + delta, RECONNECT_COOLDOWN);
     if (_owes_closed_edge) {
         _owes_closed_edge = false;
         emit _nm.connection_closed();
@@ -399,7 +412,8 @@ void SocketChannel::handle_open_edge()
 {
     _is_ws_connected = true;
     _reconnect_timer = 0.0;
-    Log::print(QStringLiteral("[NetworkManager] WebSocket connected to %1:%2").arg(_nm.server_host).arg(_nm.server_ws_port));
+    Log::print(QStringLiteral("[NetworkManager] WebSocket connected to ") + _nm.server_host + u':'
+               + QString::number(_nm.server_ws_port));
 
     // The listeners run first and what they send goes out at once, ahead of the auth.
     const quint64 serial = _socket_serial;
@@ -426,7 +440,8 @@ void SocketChannel::handle_open_edge()
         rejoin["nickname"] = utf8(_nm.nickname);
         rejoin["inviteCode"] = utf8(_nm.current_invite_code);
         send_now(rejoin);
-        Log::print(QStringLiteral("[NetworkManager] Auto-joined room on connect: ") + _nm.current_room_id);
+        Log::print(QStringLiteral("[NetworkManager] Auto-joined room on connect: ")
+                   + Log::outside_text(_nm.current_room_id));
     }
 
     // Through the sending path, so anything the socket can no longer take waits again.
@@ -444,6 +459,7 @@ void SocketChannel::handle_closed_edge()
     QStringList leftovers;
     leftovers.swap(_received_frames);
     _is_ws_connected = false;
+    _send_may_connect = true;
     const quint64 serial = _socket_serial;
     for (const QString& text : std::as_const(leftovers)) {
         if (serial != _socket_serial) {
@@ -484,17 +500,16 @@ void SocketChannel::dispatch(const QString& text)
     } else if (type == QLatin1String("rooms")) {
         emit _nm.rooms_updated(Json::get_array(message, "list"));
     } else if (type == QLatin1String("joined")) {
+        // The room and the team are sent back on every reconnect: a value that is not what the
+        // fields are (a room that is no text, a team that is neither 1 nor 2) does not become state.
         const QString room_id = Json::get_text(message, "roomId");
         const QString player_id = Json::get_text(message, "playerId");
-        const int team = static_cast<int>(Json::get_int(message, "team", _nm.current_team, INT_LOW, INT_HIGH));
         const QString map_name = Json::get_text(message, "mapName");
         _nm.current_room_id = room_id;
         if (!map_name.isEmpty()) {
             _nm.current_room_map = map_name;
         }
-        if (team != 0) {
-            _nm.current_team = team;
-        }
+        _nm.current_team = joined_team(message, _nm.current_team);
         if (!Json::get_bool(message, "isMatchmaking", false)) {
             emit _nm.room_joined(room_id, player_id);
         }
@@ -515,8 +530,8 @@ void SocketChannel::dispatch(const QString& text)
     } else if (type == QLatin1String("error")) {
         const QString error = field_as_text(message, "error", QStringLiteral("error"));
         const QString error_message = field_as_text(message, "message", QStringLiteral("Sunucu hatası"));
-        Log::print(QStringLiteral("[NetworkManager] Server error received: ") + one_line(error) + QStringLiteral(" - ")
-                   + one_line(error_message));
+        Log::print(QStringLiteral("[NetworkManager] Server error received: ") + Log::outside_text(error)
+                   + QStringLiteral(" - ") + Log::outside_text(error_message));
         emit _nm.room_join_failed(error, error_message);
     } else if (type == QLatin1String("tick")) {
         emit _nm.game_tick_received(message);

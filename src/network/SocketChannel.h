@@ -27,9 +27,14 @@ public:
     // A connect or close that has not finished after this much frame time is abandoned, so a
     // server that never answers cannot hold the channel (and its queue) forever.
     static constexpr double STALLED_SOCKET_TIMEOUT = 10.0;
+    // The reconnect period: while the socket is closed, connection attempts (the reconnect timer's
+    // and those that a send starts) come at most once per period.
     static constexpr double RECONNECT_COOLDOWN = 2.0;
     // The largest message accepted from the server; a bigger one closes the connection.
     static constexpr quint64 MAX_INCOMING_MESSAGE_BYTES = 8 * 1024 * 1024;
+    // The largest single frame accepted; the socket refuses a bigger one before buffering it, so
+    // one frame announced as a gigabyte is never held in memory whole.
+    static constexpr quint64 MAX_INCOMING_FRAME_BYTES = 1024 * 1024;
 
     explicit SocketChannel(NetworkManager& network);
     ~SocketChannel() override;
@@ -64,6 +69,8 @@ private:
     void dispatch_waiting_frames();
     void dispatch(const QString& text);
     void discard_socket();
+    // A send on a closed socket starts a connection only as the reconnect period allows.
+    void connect_for_send();
     void ensure_player_id();
     JsonValue equipped_cosmetics_list();
 
@@ -76,6 +83,10 @@ private:
     bool _owes_closed_edge = false;
     double _reconnect_timer = 0.0;
     double _stalled_time = 0.0;
+    // Frame time since the last connection attempt, and whether a send may start one at once
+    // (the first send after a close does; after that sends wait for the reconnect period).
+    double _since_attempt = 0.0;
+    bool _send_may_connect = true;
     std::vector<JsonValue> _pending_outgoing_messages;
     // Frames received since the last poll, oldest first.
     QStringList _received_frames;

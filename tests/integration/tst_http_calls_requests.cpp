@@ -250,9 +250,12 @@ void TestHttpCallsRequests::requests_follow_the_call_table()
     QFETCH(bool, sends_json_type);
     QFETCH(QByteArray, body);
 
+    // Every call names the session by its token, when there is one.
+    _nm->jwt_token = QStringLiteral("jwt-secret-5d1");
     call(*_nm, _outcome);
     QVERIFY(wait_until([&] { return _server->received_requests().size() == size_t(1); }));
     const PeerHttpRequest& request = _server->received_requests().front();
+    QCOMPARE(request.header("Authorization"), QByteArray("Bearer jwt-secret-5d1"));
 
     QCOMPARE(request.method, method);
     QCOMPARE(request.path, path);
@@ -306,6 +309,8 @@ void TestHttpCallsRequests::user_identifier_rules()
     }
     QCOMPARE(QString::fromUtf8(request->header("X-User-Id")), expected_header);
     QVERIFY(request->header("X-Evil").isEmpty());
+    // No session token, no Authorization header.
+    QVERIFY(request->header("Authorization").isEmpty());
     if (!request->query.isEmpty()) {
         QCOMPARE(request->query.queryItemValue("userId", QUrl::FullyDecoded), expected_id);
     }
@@ -557,20 +562,28 @@ void TestHttpCallsRequests::silent_server_runs_into_the_time_out_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("trickles");  // never silent: the answer comes one byte at a time
 
     QTest::newRow("google sign-in") << Call(call::google_login) << "POST" << "/api/auth/firebase-login"
-                                    << TIMED_OUT_MESSAGE;
-    QTest::newRow("code request") << Call(call::request_otp) << "POST" << "/api/auth/request-otp" << "{}";
-    QTest::newRow("code check") << Call(call::verify_otp) << "POST" << "/api/auth/verify-otp" << "{}";
+                                    << TIMED_OUT_MESSAGE << false;
+    QTest::newRow("google sign-in, server trickles") << Call(call::google_login) << "POST"
+                                                     << "/api/auth/firebase-login" << TIMED_OUT_MESSAGE << true;
+    // Calls whose row gives no time-out get a generous one of their own.
+    QTest::newRow("rooms list, server trickles") << Call(call::rooms) << "GET" << "/api/rooms" << "[]" << true;
+    QTest::newRow("balance, server silent") << Call(call::balance) << "GET" << "/api/cosmetics/balance" << "100"
+                                            << false;
+    QTest::newRow("code request") << Call(call::request_otp) << "POST" << "/api/auth/request-otp" << "{}" << false;
+    QTest::newRow("code check") << Call(call::verify_otp) << "POST" << "/api/auth/verify-otp" << "{}" << false;
     QTest::newRow("friends list") << Call(call::get_friends) << "GET" << "/api/friends"
-                                  << R"({"message":"Arkadaş listesi alınamadı."})";
+                                  << R"({"message":"Arkadaş listesi alınamadı."})" << false;
     QTest::newRow("friend request") << Call(call::send_friend_request) << "POST" << "/api/friends/request"
-                                    << "Hata oluştu.";
+                                    << "Hata oluştu." << false;
     QTest::newRow("respond to a request") << Call(call::accept_friend) << "POST" << "/api/friends/respond"
-                                          << "Hata oluştu.";
+                                          << "Hata oluştu." << false;
     QTest::newRow("remove friend") << Call(call::remove_friend) << "DELETE" << "/api/friends/f/2?#%41 é"
-                                   << "Hata oluştu.";
-    QTest::newRow("invite friends") << Call(call::invite_friends) << "POST" << "/api/friends/invite-all" << "";
+                                   << "Hata oluştu." << false;
+    QTest::newRow("invite friends") << Call(call::invite_friends) << "POST" << "/api/friends/invite-all" << ""
+                                    << false;
 }
 
 void TestHttpCallsRequests::silent_server_runs_into_the_time_out()
@@ -579,12 +592,19 @@ void TestHttpCallsRequests::silent_server_runs_into_the_time_out()
     QFETCH(QString, method);
     QFETCH(QString, path);
     QFETCH(QString, value);
+    QFETCH(bool, trickles);
 
     _nm->http().shorten_time_outs_for_tests(SHORT_TIME_OUT_MS);
     // Had the call no time-out, this success would arrive long after the test gave up.
-    _server->script_http_delayed(
-        method, path, 200, R"({"success":true,"token":"jwt-secret-late","userId":"late","message":"late"})", {},
-        SILENT_MS);
+    QByteArray late = R"({"success":true,"token":"jwt-secret-late","userId":"late","message":"late"})";
+    if (trickles) {
+        // A byte every 10 ms: never silent for the 150 ms of the time-out, done only after 20 s.
+        late = method == "GET" && path == "/api/rooms" ? QByteArray("[") + QByteArray(2000, ' ') + "]"
+                                                       : late + QByteArray(2000, ' ');
+        _server->script_http_trickled(method, path, 200, late, 10);
+    } else {
+        _server->script_http_delayed(method, path, 200, late, {}, SILENT_MS);
+    }
     const QMap<QString, QString> before = state_of(*_nm);
     call(*_nm, _outcome);
     QVERIFY(wait_until([&] { return _outcome.calls == 1; }));

@@ -506,11 +506,29 @@ void TestHttpCallsState::late_reply_after_logout_changes_nothing_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("then");  // what happens while the reply is on its way
 
+    const QByteArray coins = R"({"success":true,"userCoins":999,"coins":999,"item":{"id":"hat_1"}})";
     QTest::newRow("profile") << Call(call::profile) << "GET" << "/api/auth/profile"
-                             << QByteArray(R"({"success":true,"matchesWon":40,"coins":999})");
+                             << QByteArray(R"({"success":true,"matchesWon":40,"coins":999})") << "logout";
     QTest::newRow("set nickname") << Call(call::set_nickname) << "POST" << "/api/auth/set-nickname"
-                                  << QByteArray(R"({"success":true})");
+                                  << QByteArray(R"({"success":true})") << "logout";
+    QTest::newRow("balance after logout") << Call(call::balance) << "GET" << "/api/cosmetics/balance" << coins
+                                          << "logout";
+    QTest::newRow("balance after another sign-in") << Call(call::balance) << "GET" << "/api/cosmetics/balance"
+                                                   << coins << "sign-in";
+    QTest::newRow("store purchase after logout") << Call(call::buy) << "POST" << "/api/cosmetics/buy-with-coins"
+                                                 << coins << "logout";
+    QTest::newRow("rewarded item after another sign-in") << Call(call::watch_ad) << "POST"
+                                                         << "/api/cosmetics/watch-ad" << coins << "sign-in";
+    QTest::newRow("claimed coins after logout") << Call(call::claim_coins) << "POST"
+                                                << "/api/cosmetics/claim-ad-coins" << coins << "logout";
+    QTest::newRow("equipped cosmetics after logout")
+        << Call(call::cosmetics) << "GET" << "/api/cosmetics"
+        << QByteArray(R"([{"id":"hat_9","slot":"head","isEquipped":true}])") << "logout";
+    QTest::newRow("equipped cosmetics after another sign-in")
+        << Call(call::cosmetics) << "GET" << "/api/cosmetics"
+        << QByteArray(R"([{"id":"hat_9","slot":"head","isEquipped":true}])") << "sign-in";
 }
 
 void TestHttpCallsState::late_reply_after_logout_changes_nothing()
@@ -519,18 +537,27 @@ void TestHttpCallsState::late_reply_after_logout_changes_nothing()
     QFETCH(QString, method);
     QFETCH(QString, path);
     QFETCH(QByteArray, reply);
+    QFETCH(QString, then);
 
     _nm->save_session();
     QVERIFY(session_is_active());
     _server->script_http(method, path, 200, reply);
     call(*_nm, _outcome);
-    _nm->logout();
+    QString user = QString();
+    if (then == "logout") {
+        _nm->logout();
+    } else {
+        // What a sign-in reply does to the account while the previous player's call is out.
+        user = QStringLiteral("acct-next");
+        _nm->user_id = user;
+    }
     QVERIFY(wait_until([&] { return _outcome.calls == 1; }));
 
     QVERIFY(!_outcome.ok);
     QCOMPARE(_outcome.events, QStringList{"callback false"});
-    QVERIFY(!session_is_active());
-    compare_state(*_nm, "user= won=0 coins=100 nick=Penguin_Ace");
+    QCOMPARE(session_is_active(), then != "logout");
+    compare_state(*_nm, "user=" + user + " won=0 coins=100 nick=Penguin_Ace cosmetics={}");
+    QCOMPARE(file_text("player_coins.json"), QString());
 }
 
 QTEST_MAIN(TestHttpCallsState)

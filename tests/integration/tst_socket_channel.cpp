@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -117,6 +118,9 @@ private slots:
     void server_close_keeps_the_room_and_rejoins();
     void garbage_and_a_cut_off_frame_leave_the_state_intact();
     void unstartable_url_warns_and_retries();
+    void connection_attempts_follow_the_reconnect_period_data();
+    void connection_attempts_follow_the_reconnect_period();
+    void server_text_reaches_the_console_on_one_line();
     void server_that_never_answers_is_given_up_and_retried();
 
 private:
@@ -420,7 +424,12 @@ void TestSocketChannel::client_messages_keep_key_order_and_number_kinds_data()
     QTest::newRow("join with an invite code carries the equipped records only")
         << "join:room_7:2:ABC123"
         << R"({"action":"join","roomId":"room_7","team":2,"playerId":"p_test","nickname":"Frosty","inviteCode":"ABC123","cosmetics":[{"id":"hat_1","name":"Beanie"}]})"
-        << "[NetworkManager] Joining room room_7 on team 2 with 1 equipped cosmetics (invite: 'ABC123')";
+        << "[NetworkManager] Joining room room_7 on team 2 with 1 equipped cosmetics (invite: '***')";
+    // A room name from the server is quoted into the line; a "%1" in it takes nothing.
+    QTest::newRow("join of a room whose name holds a placeholder")
+        << "join:room_%1%2:1"
+        << R"({"action":"join","roomId":"room_%1%2","team":1,"playerId":"p_test","nickname":"Frosty","inviteCode":"","cosmetics":[{"id":"hat_1","name":"Beanie"}]})"
+        << "[NetworkManager] Joining room room_%1%2 on team 1 with 1 equipped cosmetics (invite: '')";
     QTest::newRow("quick_match names the map and the team")
         << "quick:Snow Fort:1"
         << R"({"action":"quick_match","playerId":"p_test","nickname":"Frosty","mapName":"Snow Fort","team":1,"cosmetics":[{"id":"hat_1","name":"Beanie"}]})"
@@ -495,6 +504,15 @@ void TestSocketChannel::server_messages_data()
     QTest::newRow("joined with a team given as text keeps the team")
         << QByteArray(R"({"type":"joined","roomId":"room_9","team":"2"})") << QStringList{"room_joined(room_9,)"}
         << "room_9|Dazudoziz Arena|1|1|p_test|Frosty";
+    QTest::newRow("joined with a wild team keeps the team")
+        << QByteArray(R"({"type":"joined","roomId":"room_9","playerId":"p_test","team":1e20})")
+        << QStringList{"room_joined(room_9,p_test)"} << "room_9|Dazudoziz Arena|1|1|p_test|Frosty";
+    QTest::newRow("joined with team 3 keeps the team")
+        << QByteArray(R"({"type":"joined","roomId":"room_9","playerId":"p_test","team":3})")
+        << QStringList{"room_joined(room_9,p_test)"} << "room_9|Dazudoziz Arena|1|1|p_test|Frosty";
+    QTest::newRow("joined with an object for roomId treats it as absent")
+        << QByteArray(R"({"type":"joined","roomId":{"id":"room_x"},"playerId":"p_test","team":2})")
+        << QStringList{"room_joined(,p_test)"} << "|Dazudoziz Arena|2|1|p_test|Frosty";
     QTest::newRow("joined from matchmaking stores the room without room_joined")
         << QByteArray(R"({"type":"joined","roomId":"room_mm","playerId":"p_test","isMatchmaking":true})")
         << QStringList{} << "room_mm|Dazudoziz Arena|1|1|p_test|Frosty";
@@ -749,6 +767,72 @@ void TestSocketChannel::server_that_never_answers_is_given_up_and_retried()
     QVERIFY(frames_until([this] { return _server->received_frames().size() >= 3; }));
     QCOMPARE(summaries(_server->received_frames()), (QStringList{"auth", "join room_1", "join room_1 +cosmetics"}));
     QCOMPARE(_nm->current_room_id, QStringLiteral("room_1"));
+}
+
+void TestSocketChannel::connection_attempts_follow_the_reconnect_period_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("room");
+
+    // The arena keeps sending input every frame whatever the socket does.
+    QTest::newRow("input every frame to a refused port: attempts at 0, 2.0 and 4.0 s") << "refused" << "";
+    QTest::newRow("the same with a room set, whose reconnect timer runs too") << "refused" << "room_1";
+    QTest::newRow("the first send after a close connects at once, then every 2.0 s") << "closed" << "room_1";
+}
+
+void TestSocketChannel::connection_attempts_follow_the_reconnect_period()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, room);
+
+    if (start == "closed") {
+        open_connection();
+        const int id = _server->client_ids().last();
+        QVERIFY(_server->disconnect_client(id));
+        QVERIFY(frames_until([this] { return _events.contains("connection_closed"); }));
+    }
+    // Nothing listens on the port any more: every attempt is refused.
+    _server.reset();
+    _nm->current_room_id = room;
+    g_log.clear();
+
+    QList<double> attempts;
+    constexpr int FRAMES = 300;  // 5.0 s
+    for (int frame = 0; frame < FRAMES; ++frame) {
+        const int before = count_lines(CONNECTING_PREFIX);
+        _nm->send_player_input(frame, 0.0, 1.0, 0.0, 0.0, false, false, frame, false);
+        _tree->advance(FRAME);
+        if (count_lines(CONNECTING_PREFIX) > before) {
+            attempts.append(std::round(frame * FRAME * 100.0) / 100.0);
+            // Time for the refusal to arrive before the next frame.
+            events_until([] { return false; }, 200);
+        }
+    }
+    QCOMPARE(attempts, (QList<double>{0.0, 2.0, 4.0}));
+}
+
+void TestSocketChannel::server_text_reaches_the_console_on_one_line()
+{
+    open_connection();
+    const QString forged = QStringLiteral("room_full\n[NetworkManager] WebSocket connected to evil:1 %1");
+    JsonValue error = JsonValue::object();
+    error["type"] = "error";
+    error["error"] = Json::from_qstring(forged);
+    error["message"] = std::string(5000, 'x');
+    QVERIFY(_server->push(_server->client_ids().last(), Json::dump_compact(error)));
+    QVERIFY(frames_until([this] { return !_events.isEmpty(); }));
+
+    const QString prefix = QStringLiteral("[NetworkManager] Server error received: ");
+    QCOMPARE(count_lines(prefix), 1);
+    QCOMPARE(count_lines(QStringLiteral("[NetworkManager] WebSocket connected to evil")), 0);
+    for (const LogLine& line : std::as_const(g_log)) {
+        if (line.text.startsWith(prefix)) {
+            QVERIFY(!line.text.contains(u'\n'));
+            QVERIFY(line.text.contains(QStringLiteral("room_full [NetworkManager] WebSocket connected to evil:1 %1")));
+            // The message is cut off at 200 characters.
+            QCOMPARE(line.text.mid(line.text.indexOf(QStringLiteral(" - ")) + 3), QString(200, u'x') + "...");
+        }
+    }
 }
 
 QTEST_MAIN(TestSocketChannel)

@@ -15,6 +15,9 @@ struct PeerHttpReply {
     QList<QPair<QByteArray, QByteArray>> headers;
     // Held back this long (on a timer) before it is written, for testing client time-outs.
     int delay_ms = 0;
+    // When above 0, the status and headers go out at once and the body follows one byte per this
+    // many milliseconds: a server that trickles, never silent long enough for an idle time-out.
+    int trickle_ms = 0;
 
     static PeerHttpReply json(int status, const nlohmann::ordered_json& body)
     {

@@ -325,6 +325,15 @@ void PeerServer::script_http_delayed(const QString& method, const QString& path,
     on_http(method, path, [reply](const PeerHttpRequest&) { return reply; });
 }
 
+void PeerServer::script_http_trickled(const QString& method, const QString& path, int status,
+                                      const QByteArray& body, int interval_ms)
+{
+    PeerHttpReply reply = PeerHttpReply::json(status, nlohmann::ordered_json::object());
+    reply.body = body;
+    reply.trickle_ms = std::max(1, interval_ms);
+    on_http(method, path, [reply](const PeerHttpRequest&) { return reply; });
+}
+
 void PeerServer::on_http(const QString& method, const QString& path, HttpHandler handler)
 {
     _http_handlers[{method.toUpper(), path}] = std::move(handler);
@@ -376,11 +385,53 @@ void PeerServer::answer_http(const QHttpServerRequest& request, QHttpServerRespo
     const PeerHttpRequest recorded = record_request(request);
     const PeerHttpReply reply = reply_for(recorded);
     const bool is_head = recorded.method == QLatin1String("HEAD");
+    if (reply.trickle_ms > 0 && !is_head && reply.body.size() > 1) {
+        answer_trickled(std::move(responder), reply);
+        return;
+    }
     if (reply.delay_ms > 0) {
         answer_later(std::move(responder), reply, is_head);
         return;
     }
     write_reply(responder, reply, is_head);
+}
+
+void PeerServer::answer_trickled(QHttpServerResponder&& responder, const PeerHttpReply& reply)
+{
+    // The headers announce the whole body; its first byte goes with them, the rest one at a time.
+    const int key = _next_delayed_id++;
+    QTcpSocket* socket = responder.socket();
+    auto* timer = new QTimer(this);
+    _delayed[key] = std::unique_ptr<DelayedAnswer>(new DelayedAnswer{std::move(responder), reply, false, socket, timer});
+    DelayedAnswer& answer = *_delayed[key];
+    answer.responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    for (const auto& [name, value] : reply.headers) {
+        if (is_safe_header(name, value) && name.compare("Content-Length", Qt::CaseInsensitive) != 0) {
+            answer.responder.writeHeader(name, value);
+        }
+    }
+    answer.responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    answer.responder.writeBody(reply.body.left(1));
+
+    const auto forget = [this, key, timer]() {
+        _delayed.erase(key);
+        timer->stop();
+        timer->deleteLater();
+    };
+    auto sent = std::make_shared<qsizetype>(1);
+    connect(timer, &QTimer::timeout, this, [this, key, sent, forget]() {
+        const auto it = _delayed.find(key);
+        if (it == _delayed.end() || !it->second->socket) {
+            forget();
+            return;
+        }
+        it->second->socket->write(it->second->reply.body.mid(*sent, 1));
+        if (++*sent >= it->second->reply.body.size()) {
+            forget();
+        }
+    });
+    connect(socket, &QTcpSocket::disconnected, timer, forget);
+    timer->start(reply.trickle_ms);
 }
 
 void PeerServer::answer_later(QHttpServerResponder&& responder, const PeerHttpReply& reply, bool is_head)

@@ -59,6 +59,9 @@ public:
                      const HttpHeaders& headers = {});
     void script_http_delayed(const QString& method, const QString& path, int status,
                              const QByteArray& body, const HttpHeaders& headers, int delay_ms);
+    // Answers with the status and headers at once, then one byte of the body per interval.
+    void script_http_trickled(const QString& method, const QString& path, int status, const QByteArray& body,
+                              int interval_ms);
     void on_http(const QString& method, const QString& path, HttpHandler handler);
 
     // The built-in match (rooms, matchmaking, ticks, bots; see PeerGame) answers every action and
@@ -91,6 +94,7 @@ private:
     PeerHttpRequest record_request(const QHttpServerRequest& request);
     PeerHttpReply reply_for(const PeerHttpRequest& request) const;
     void answer_later(QHttpServerResponder&& responder, const PeerHttpReply& reply, bool is_head);
+    void answer_trickled(QHttpServerResponder&& responder, const PeerHttpReply& reply);
     QString host_for_urls() const;
 
     QHttpServer _http;

@@ -39,6 +39,16 @@ AnalyticsManager::Settings desktop()
     return settings;
 }
 
+// The fields as the bridge receives them: [name, value] pairs in order.
+QVariant fields(const QList<QPair<QString, QVariant>>& pairs)
+{
+    QVariantList list;
+    for (const auto& [name, value] : pairs) {
+        list.append(QVariant(QVariantList{name, value}));
+    }
+    return list;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(LogCall)
@@ -189,7 +199,7 @@ void TestAnalyticsManager::bridge_lookup()
     for (const auto& bridge : bridges) {
         const QList<FakePlugin::Call> expected = bridge->objectName() == receiver
             ? QList<FakePlugin::Call>{{AnalyticsManager::LOG_EVENT,
-                                       {"onboarding_guest_login", QVariantMap{{"nickname", "Penguin_Ace"}}}}}
+                                       {"onboarding_guest_login", fields({{"nickname", "Penguin_Ace"}})}}}
             : QList<FakePlugin::Call>{};
         QCOMPARE(bridge->calls(), expected);
     }
@@ -227,12 +237,13 @@ void TestAnalyticsManager::bridge_method_choice()
     analytics.log_match_start("Buz Kalesi", "seal", 3, true);
     analytics.log_auth_screen_opened();
 
-    const QVariantMap match_fields{{"map_name", "Buz Kalesi"}, {"character", "seal"},
-                                   {"bot_count", qint64(3)}, {"is_custom_room", true}};
+    // In the event's own order, not sorted by name.
+    const QVariant match_fields = fields(
+        {{"map_name", "Buz Kalesi"}, {"character", "seal"}, {"bot_count", qint64(3)}, {"is_custom_room", true}});
     const QList<FakePlugin::Call> expected = used.isEmpty()
         ? QList<FakePlugin::Call>{}
         : QList<FakePlugin::Call>{{used, {"match_start", match_fields}},
-                                  {used, {"onboarding_auth_screen_opened", QVariantMap{}}}};
+                                  {used, {"onboarding_auth_screen_opened", QVariantList{}}}};
     QCOMPARE(bridge.calls(), expected);
     // A bridge never shares the events with the console; one that takes none says so once.
     QCOMPARE(g_lines, QStringList{});

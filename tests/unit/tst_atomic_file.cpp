@@ -2,6 +2,7 @@
 
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/UserData.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempUserData.h"
 
 #include <QDir>
@@ -10,8 +11,6 @@
 
 #include <memory>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
@@ -30,30 +29,6 @@ int file_mode(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
-// Lowers the process's file-size limit for its lifetime: a write past it fails even for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        _previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-        _ok = ::getrlimit(RLIMIT_FSIZE, &_previous) == 0;
-        rlimit lowered = _previous;
-        lowered.rlim_cur = bytes;
-        _ok = _ok && ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &_previous);
-        std::signal(SIGXFSZ, _previous_handler);
-    }
-    bool ok() const { return _ok; }
-
-private:
-    rlimit _previous {};
-    void (*_previous_handler)(int) = nullptr;
-    bool _ok = false;
-};
-
 }  // namespace
 
 class TestAtomicFile : public QObject {
@@ -64,10 +39,13 @@ private slots:
     void cleanup() { _user_data.reset(); }
 
     void write_replaces_the_whole_file();
+    void failed_write_keeps_the_old_file_data();
     void failed_write_keeps_the_old_file();
+    void leftovers_of_a_cut_write_are_removed();
     void write_fails_even_for_root_data();
     void write_fails_even_for_root();
     void owner_only_write_tightens_the_mode();
+    void data_folder_is_owner_only();
     void read_data();
     void read();
     void user_data_paths_stay_inside_data();
@@ -89,21 +67,49 @@ void TestAtomicFile::write_replaces_the_whole_file()
     QCOMPARE(QDir(folder() + "/cache/deep").entryList(QDir::Files | QDir::Hidden), QStringList({"level.json"}));
 }
 
+void TestAtomicFile::failed_write_keeps_the_old_file_data()
+{
+    QTest::addColumn<int>("space");
+    QTest::addColumn<int>("size");
+    // A small write is the one a buffering writer only sends to the disk when it is committed.
+    QTest::newRow("no space left, small write") << 0 << 100;
+    QTest::newRow("a little space left, small write") << 16 << 100;
+    QTest::newRow("a little space left, large write") << 1024 << 256 * 1024;
+}
+
 void TestAtomicFile::failed_write_keeps_the_old_file()
 {
+    QFETCH(int, space);
+    QFETCH(int, size);
     const QString path = _user_data->file("settings.cfg");
     const QByteArray old_bytes = "[user]\nmatches_played=3\n";
     QVERIFY(AtomicFile::write(path, old_bytes));
 
     bool written = true;
     {
-        FileSizeLimit limit(1024);
+        FileSizeLimit limit(static_cast<rlim_t>(space));
         QVERIFY(limit.ok());
-        written = AtomicFile::write(path, QByteArray(256 * 1024, 'x'));
+        written = AtomicFile::write(path, QByteArray(size, 'x'));
     }
     QVERIFY(!written);
     QCOMPARE(AtomicFile::read(path), std::optional<QByteArray>(old_bytes));
+    // Nothing piles up beside it: no temporary file, no kept copy.
     QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList({"settings.cfg"}));
+}
+
+void TestAtomicFile::leftovers_of_a_cut_write_are_removed()
+{
+    // What a kill in the middle of a write leaves: the temporary file beside the target.
+    QVERIFY(AtomicFile::write(_user_data->file("settings.cfg"), "[a]\nb=1\n"));
+    QVERIFY(put_file(_user_data->file(".settings.cfg.tmp-Ab12Cd"), "[a]\nb="));
+    QVERIFY(QDir(folder()).mkpath("audio_cache"));
+    QVERIFY(put_file(_user_data->file("audio_cache/.lobby_theme.mp3.tmp-x9Y8z7"), "ID3"));
+    QVERIFY(put_file(_user_data->file("notes.tmp-keep"), "not ours"));
+
+    QCOMPARE(AtomicFile::remove_leftovers(folder()), 2);
+
+    QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList({"notes.tmp-keep", "settings.cfg"}));
+    QCOMPARE(QDir(folder() + "/audio_cache").entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestAtomicFile::write_fails_even_for_root_data()
@@ -143,6 +149,22 @@ void TestAtomicFile::owner_only_write_tightens_the_mode()
     const QString fresh = _user_data->file("fresh/credentials.json");
     QVERIFY(AtomicFile::write(fresh, "{}", AtomicFile::Access::OwnerOnly));
     QCOMPARE(file_mode(fresh), 0600);
+}
+
+void TestAtomicFile::data_folder_is_owner_only()
+{
+    // A folder others may enter is closed to them the first time it is used.
+    const QString root = folder() + "/kelvora";
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(::chmod(QFile::encodeName(root).constData(), 0755) == 0);
+    UserData::set_root_for_tests(root);
+    QCOMPARE(UserData::dir(), root);
+    QCOMPARE(file_mode(root), 0700);
+    const QString fresh = folder() + "/fresh/kelvora";
+    UserData::set_root_for_tests(fresh);
+    QCOMPARE(UserData::dir(), fresh);
+    QCOMPARE(file_mode(fresh), 0700);
+    UserData::set_root_for_tests(folder());
 }
 
 void TestAtomicFile::read_data()

@@ -14,6 +14,7 @@
 #include "support/TempUserData.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QFile>
@@ -646,6 +647,7 @@ void TestAudioManager::buttons_click_on_press_data()
     QTest::newRow("check box") << "check" << false;
     QTest::newRow("radio button") << "radio" << false;
     QTest::newRow("link button") << "link" << false;
+    QTest::newRow("option list") << "option" << false;
     QTest::newRow("button made before the service") << "push" << true;
 }
 
@@ -654,7 +656,12 @@ void TestAudioManager::buttons_click_on_press()
     QFETCH(QString, kind);
     QFETCH(bool, made_before_the_service);
 
-    const auto make_button = [&kind](QWidget* parent) -> QAbstractButton* {
+    const auto make_button = [&kind](QWidget* parent) -> QWidget* {
+        if (kind == QLatin1String("option")) {
+            auto* options = new QComboBox(parent);
+            options->addItems({QStringLiteral("Türkçe"), QStringLiteral("English")});
+            return options;
+        }
         if (kind == QLatin1String("tool")) {
             return new QToolButton(parent);
         }
@@ -672,7 +679,7 @@ void TestAudioManager::buttons_click_on_press()
 
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    QAbstractButton* button = nullptr;
+    QWidget* button = nullptr;
     if (made_before_the_service) {
         button = make_button(&window);
         layout->addWidget(button);
@@ -694,6 +701,10 @@ void TestAudioManager::buttons_click_on_press()
     QCOMPARE(sfx(0)->volume_db(), -4.0);
     QTest::mouseRelease(button, Qt::LeftButton);
     QCOMPARE(effect_plays(), 1);
+    // The press opened the list: it closes before the next press, as a chosen option closes it.
+    if (auto* options = qobject_cast<QComboBox*>(button)) {
+        options->hidePopup();
+    }
 
     _tree->advance_seconds(0.05);
     QTest::mouseClick(button, Qt::LeftButton);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <algorithm>
@@ -48,8 +49,9 @@ private slots:
     void load_result_data();
     void load_result();
     void update_keeps_keys_it_does_not_set();
-    void update_keeps_an_unparsable_file_aside();
-    void update_numbers_further_kept_copies();
+    void unreadable_line_keeps_the_rest();
+    void update_refuses_a_file_it_cannot_read();
+    void settings_file_is_owner_only();
     void erasing_the_last_key_drops_the_section();
 
 private:
@@ -241,26 +243,29 @@ void TestConfigFile::load_result_data()
         << LoadResult::Ok << QStringList({"user_id", "volume"});
     QTest::newRow("byte order mark") << true << QByteArray("\xEF\xBB\xBF[user]\nn=1\n") << LoadResult::Ok
                                      << QStringList({"n"});
-    QTest::newRow("bare word value") << true << QByteArray("[user]\nname=abc\n") << LoadResult::Unparsable
-                                     << QStringList();
-    QTest::newRow("key before any section") << true << QByteArray("n=1\n[user]\n") << LoadResult::Unparsable
-                                            << QStringList();
-    QTest::newRow("good keys then garbage") << true << QByteArray("[user]\nn=1\nthis is not a setting\n")
-                                            << LoadResult::Unparsable << QStringList();
-    QTest::newRow("unterminated string") << true << QByteArray("[user]\nname=\"abc\n") << LoadResult::Unparsable
-                                         << QStringList();
-    QTest::newRow("text after a string") << true << QByteArray("[user]\nname=\"a\" \"b\"\n")
-                                         << LoadResult::Unparsable << QStringList();
-    QTest::newRow("unknown escape") << true << QByteArray("[user]\nname=\"\\q\"\n") << LoadResult::Unparsable
-                                    << QStringList();
-    QTest::newRow("short unicode escape") << true << QByteArray("[user]\nname=\"\\u12\"\n")
-                                          << LoadResult::Unparsable << QStringList();
-    QTest::newRow("int beyond 64 bits") << true << QByteArray("[user]\nn=99999999999999999999\n")
-                                        << LoadResult::Unparsable << QStringList();
-    QTest::newRow("unclosed section") << true << QByteArray("[user\nn=1\n") << LoadResult::Unparsable
-                                      << QStringList();
-    QTest::newRow("invalid utf-8") << true << QByteArray("[user]\nname=\"\xff\xfe\"\n") << LoadResult::Unparsable
-                                   << QStringList();
+    QTest::newRow("unquoted text is text") << true << QByteArray("[network]\nserver_host=example.com\n[user]\nname=abc\n")
+                                           << LoadResult::Ok << QStringList({"name"});
+    QTest::newRow("key before any section is skipped") << true << QByteArray("n=1\n[user]\nm=2\n") << LoadResult::Ok
+                                                       << QStringList({"m"});
+    QTest::newRow("good keys, then a line that is no setting") << true
+                                                               << QByteArray("[user]\nn=1\nthis is not a setting\nm=2\n")
+                                                               << LoadResult::Ok << QStringList({"n", "m"});
+    QTest::newRow("unterminated string is skipped") << true << QByteArray("[user]\nname=\"abc\nn=1\n") << LoadResult::Ok
+                                                    << QStringList({"n"});
+    QTest::newRow("text after a string is skipped") << true << QByteArray("[user]\nname=\"a\" \"b\"\nn=1\n")
+                                                    << LoadResult::Ok << QStringList({"n"});
+    QTest::newRow("unknown escape is skipped") << true << QByteArray("[user]\nname=\"\\q\"\nn=1\n") << LoadResult::Ok
+                                               << QStringList({"n"});
+    QTest::newRow("short unicode escape is skipped") << true << QByteArray("[user]\nname=\"\\u12\"\nn=1\n")
+                                                     << LoadResult::Ok << QStringList({"n"});
+    QTest::newRow("int beyond 64 bits is skipped") << true << QByteArray("[user]\nn=99999999999999999999\nm=2\n")
+                                                   << LoadResult::Ok << QStringList({"m"});
+    QTest::newRow("keys under an unclosed section are skipped")
+        << true << QByteArray("[user]\nm=2\n[audio\nn=1\n[user]\nk=3\n") << LoadResult::Ok << QStringList({"m", "k"});
+    QTest::newRow("invalid utf-8 is skipped") << true << QByteArray("[user]\nname=\"\xff\xfe\"\nn=1\n") << LoadResult::Ok
+                                              << QStringList({"n"});
+    QTest::newRow("a folder in its place cannot be read") << true << QByteArray("/") << LoadResult::Unreadable
+                                                          << QStringList();
 }
 
 void TestConfigFile::load_result()
@@ -269,7 +274,9 @@ void TestConfigFile::load_result()
     QFETCH(QByteArray, content);
     QFETCH(LoadResult, expected);
     QFETCH(QStringList, user_keys);
-    if (file_exists) {
+    if (content == "/") {
+        QVERIFY(QDir().mkpath(settings_path()));
+    } else if (file_exists) {
         QVERIFY(put_file(settings_path(), content));
     }
     ConfigFile config;
@@ -277,7 +284,7 @@ void TestConfigFile::load_result()
     QCOMPARE(config.load(settings_path()), expected);
     QVERIFY(!config.has_section("stale"));
     QCOMPARE(config.section_keys("user"), user_keys);
-    if (expected == LoadResult::Unparsable) {
+    if (expected == LoadResult::Unreadable) {
         QVERIFY(config.sections().isEmpty());
     }
 }
@@ -306,32 +313,48 @@ void TestConfigFile::update_keeps_keys_it_does_not_set()
     QCOMPARE(config.get_float("audio", "volume"), 0.5);
 }
 
-void TestConfigFile::update_keeps_an_unparsable_file_aside()
+void TestConfigFile::unreadable_line_keeps_the_rest()
 {
-    const QByteArray damaged("[user]\nuser_id=\"3f6c\"\nmatches_played=3\n\x00\x01garbage", 48);
-    QVERIFY(put_file(settings_path(), damaged));
+    // Shared by the session, the sound and the language, and edited by hand after the README.
+    const QByteArray edited("[user]\nuser_id=\"3f6c\"\nhas_active_session=true\nnickname=\"Kar\n"
+                            "[audio]\nmuted=true\n\x00\x01garbage\n[locale]\nlanguage=\"tr\"\n"
+                            "[network]\nserver_host=example.com\nserver_port=7000\n",
+                            163);
+    QVERIFY(put_file(settings_path(), edited));
 
-    QVERIFY(ConfigFile::update(settings_path(), [](ConfigFile& c) { c.set_value("audio", "volume", 0.5); }));
+    QVERIFY(ConfigFile::update(settings_path(), [](ConfigFile& c) { c.set_value("audio", "muted", false); }));
 
-    QCOMPARE(file_bytes(settings_path() + ".corrupt"), damaged);
     ConfigFile config;
     QCOMPARE(config.load(settings_path()), LoadResult::Ok);
-    QCOMPARE(config.sections(), QStringList({"audio"}));
-    QCOMPARE(config.get_float("audio", "volume"), 0.5);
+    QCOMPARE(config.sections(), QStringList({"user", "audio", "locale", "network"}));
+    QCOMPARE(config.section_keys("user"), QStringList({"user_id", "has_active_session"}));
+    QCOMPARE(config.get_text("user", "user_id"), QStringLiteral("3f6c"));
+    QCOMPARE(config.get_bool("user", "has_active_session"), true);
+    QCOMPARE(config.get_bool("audio", "muted", true), false);
+    QCOMPARE(config.get_text("locale", "language"), QStringLiteral("tr"));
+    QCOMPARE(config.get_value("network", "server_host").metaType().id(), int(QMetaType::QString));
+    QCOMPARE(config.get_text("network", "server_host"), QStringLiteral("example.com"));
+    QCOMPARE(config.get_int("network", "server_port"), 7000);
+    // The unreadable lines are gone; nothing was copied aside.
+    QVERIFY(!file_bytes(settings_path()).contains("garbage"));
+    QCOMPARE(QDir(_user_data->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"settings.cfg"}));
 }
 
-void TestConfigFile::update_numbers_further_kept_copies()
+void TestConfigFile::update_refuses_a_file_it_cannot_read()
 {
-    QVERIFY(put_file(settings_path() + ".corrupt", "first"));
-    QVERIFY(put_file(settings_path(), "second"));
-    QVERIFY(ConfigFile::update(settings_path(), [](ConfigFile& c) { c.set_value("a", "b", 1); }));
-    QVERIFY(put_file(settings_path(), "third"));
-    QVERIFY(ConfigFile::update(settings_path(), [](ConfigFile& c) { c.set_value("a", "b", 2); }));
+    QVERIFY(QDir().mkpath(settings_path()));
+    QVERIFY(!ConfigFile::update(settings_path(), [](ConfigFile& c) { c.set_value("a", "b", 1); }));
+    QVERIFY(QFileInfo(settings_path()).isDir());
+}
 
-    QCOMPARE(file_bytes(settings_path() + ".corrupt"), QByteArray("first"));
-    QCOMPARE(file_bytes(settings_path() + ".corrupt.1"), QByteArray("second"));
-    QCOMPARE(file_bytes(settings_path() + ".corrupt.2"), QByteArray("third"));
-    QCOMPARE(file_bytes(settings_path()), QByteArray("[a]\nb=2\n"));
+void TestConfigFile::settings_file_is_owner_only()
+{
+    QVERIFY(put_file(settings_path(), "[a]\nb=1\n"));
+    QVERIFY(QFile::setPermissions(settings_path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(ConfigFile::update(settings_path(), [](ConfigFile& c) { c.set_value("a", "b", 2); }));
+    QCOMPARE(QFile::permissions(settings_path()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestConfigFile::erasing_the_last_key_drops_the_section()

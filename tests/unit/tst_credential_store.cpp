@@ -7,6 +7,7 @@
 #include "engine/storage/UserData.h"
 #include "support/TempUserData.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -71,7 +72,9 @@ private slots:
     void secrets_round_trip();
     void file_store_is_owner_only_and_apart_from_settings();
     void file_store_tightens_a_loose_file();
-    void file_store_keeps_a_damaged_file_aside();
+    void damaged_file_leaves_no_secret_on_disk_data();
+    void damaged_file_leaves_no_secret_on_disk();
+    void failed_removal_is_reported();
     void file_store_failure_is_reported_without_the_secret();
     void default_store_answers_quickly();
     void process_store_can_be_replaced();
@@ -137,21 +140,49 @@ void TestCredentialStore::file_store_tightens_a_loose_file()
     QCOMPARE(file_mode(path), 0600);
 }
 
-void TestCredentialStore::file_store_keeps_a_damaged_file_aside()
+void TestCredentialStore::damaged_file_leaves_no_secret_on_disk_data()
 {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a write replaces it") << "write";
+    QTest::newRow("a removal (logout) deletes it") << "remove";
+}
+
+void TestCredentialStore::damaged_file_leaves_no_secret_on_disk()
+{
+    QFETCH(QString, change);
     const QString path = UserData::path("credentials.json");
-    const QByteArray damaged = R"({"session_token":"abc)";
+    // Cut short in the middle of the token, and a copy an older version kept aside.
+    const QByteArray damaged = R"({"session_token":"abc-5f0c9a)";
     QVERIFY(put_file(path, damaged, 0600));
+    QVERIFY(put_file(path + ".corrupt", damaged, 0600));
 
     FileCredentialStore store;
     QCOMPARE(store.read("session_token"), std::nullopt);
-    QVERIFY(store.write("session_token", "new"));
-    QCOMPARE(store.read("session_token"), std::optional<QString>("new"));
+    if (change == "write") {
+        QVERIFY(store.write("other", "new"));
+        QCOMPARE(store.read("other"), std::optional<QString>("new"));
+    } else {
+        QVERIFY(store.remove("session_token"));
+        QVERIFY(!QFileInfo::exists(path));
+    }
 
-    QFile kept(path + ".corrupt");
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), damaged);
-    QCOMPARE(file_mode(kept.fileName()), 0600);
+    QCOMPARE(QDir(_user_data->path()).entryList({"credentials*"}, QDir::Files | QDir::Hidden),
+             change == "write" ? QStringList{"credentials.json"} : QStringList{});
+    for (const QString& name : QDir(_user_data->path()).entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(_user_data->path() + "/" + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(!file.readAll().contains("5f0c9a"), qPrintable(name));
+    }
+}
+
+void TestCredentialStore::failed_removal_is_reported()
+{
+    // A folder where the file should be cannot be read, nor deleted as a file.
+    const QString path = UserData::path("credentials.json");
+    QVERIFY(QDir().mkpath(path + "/inner"));
+    FileCredentialStore store;
+    QVERIFY(!store.remove("session_token"));
+    QVERIFY(!g_logged.isEmpty());
 }
 
 void TestCredentialStore::file_store_failure_is_reported_without_the_secret()

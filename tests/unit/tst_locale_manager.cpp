@@ -49,7 +49,7 @@ private slots:
     void set_language_data();
     void set_language();
     void set_language_keeps_other_settings();
-    void set_language_keeps_an_unparsable_file_aside();
+    void set_language_keeps_the_readable_lines_of_a_damaged_file();
     void set_language_without_a_writable_folder_still_switches();
     void toggle_language_alternates_and_captions_follow();
     void text_fallbacks_data();
@@ -213,7 +213,7 @@ void TestLocaleManager::set_language_keeps_other_settings()
     QCOMPARE(saved.get_value("audio", "muted"), QVariant(true));
 }
 
-void TestLocaleManager::set_language_keeps_an_unparsable_file_aside()
+void TestLocaleManager::set_language_keeps_the_readable_lines_of_a_damaged_file()
 {
     const QByteArray damaged("[user]\nnickname=\"Ali\"\n[broken\n");
     write_settings(damaged);
@@ -223,18 +223,12 @@ void TestLocaleManager::set_language_keeps_an_unparsable_file_aside()
     manager->set_language(QStringLiteral("en"));
     QCOMPARE(changed.count(), 1);
 
-    // The damaged bytes survive next to the new file instead of being lost under one key.
-    bool kept = false;
-    const QStringList files = QDir(_user_data->path()).entryList(QDir::Files);
-    for (const QString& name : files) {
-        if (name != QLatin1String("settings.cfg") && AtomicFile::read(_user_data->file(name)) == damaged) {
-            kept = true;
-        }
-    }
-    QVERIFY2(kept, qPrintable(files.join(u' ')));
+    // The line that cannot be read is dropped; the others are not lost with it.
     ConfigFile saved;
     QCOMPARE(saved.load(settings_path()), ConfigFile::LoadResult::Ok);
+    QCOMPARE(saved.get_text("user", "nickname"), QStringLiteral("Ali"));
     QCOMPARE(saved.get_text("locale", "lang"), QStringLiteral("en"));
+    QCOMPARE(QDir(_user_data->path()).entryList(QDir::Files), QStringList{"settings.cfg"});
 }
 
 void TestLocaleManager::set_language_without_a_writable_folder_still_switches()

@@ -7,6 +7,7 @@
 #include "engine/plugins/PluginRegistry.h"
 #include "engine/storage/ConfigFile.h"
 #include "engine/storage/CredentialStore.h"
+#include "engine/storage/FileCredentialStore.h"
 #include "engine/storage/JsonFile.h"
 #include "engine/storage/MemoryCredentialStore.h"
 #include "engine/storage/UserData.h"
@@ -17,6 +18,7 @@
 #include "support/FakePlugin.h"
 #include "support/TempUserData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -127,6 +129,7 @@ private slots:
     void local_match_result();
     void nickname_without_account_answers_at_once();
 
+    void logout_ends_the_account_but_keeps_the_player_data();
     void logout_ends_the_account_but_keeps_the_player();
     void guest_after_logout_continues_as_the_device_data();
     void guest_after_logout_continues_as_the_device();
@@ -241,8 +244,13 @@ void TestPlayerSession::device_identifier_at_start_up_data()
     QTest::newRow("older file: a guest with a token was an account")
         << QVariantMap{{"user_id", "acct-42"}, {"jwt_token", "tok"}, {"has_active_session", true}} << QByteArray()
         << "acct-42" << FRESH;
-    QTest::newRow("unreadable settings file gives a new identifier")
+    QTest::newRow("an unreadable user_id line gives a new identifier")
         << QVariantMap() << QByteArray("[user]\nuser_id=\"\xff\xfe\"\n") << FRESH << FRESH;
+    QTest::newRow("an unreadable line keeps the rest of settings.cfg")
+        << QVariantMap()
+        << QByteArray("[user]\ndevice_id=\"0b6f3c1e-2d4a-4f5b-9c8d-7e6f5a4b3c2d\"\n\x01 damaged \"line\nuser_id=acct-42\n"
+                      "has_active_session=true\n")
+        << "acct-42" << device;
 }
 
 void TestPlayerSession::device_identifier_at_start_up()
@@ -289,7 +297,7 @@ void TestPlayerSession::session_round_trip_keeps_the_token_out_of_settings()
     const ConfigFile settings = read_settings();
     QCOMPARE(settings.section_keys(USER),
              (QStringList{"user_id", "player_id", "nickname", "auth_provider", "user_email", "matches_played",
-                          "matches_won", "player_level", "has_active_session", "device_id"}));
+                          "matches_won", "player_level", "has_active_session", "device_id", "token_round"}));
     QCOMPARE(settings.get_bool(USER, "has_active_session"), true);
     QCOMPARE(settings.get_text(USER, "device_id"), device_id);
     QCOMPARE(settings.get_bool("audio", "muted"), true);
@@ -477,8 +485,21 @@ void TestPlayerSession::nickname_without_account_answers_at_once()
 
 // --- Logout ----------------------------------------------------------------------------------
 
+void TestPlayerSession::logout_ends_the_account_but_keeps_the_player_data()
+{
+    QTest::addColumn<QString>("credentials");
+    QTest::newRow("the key store") << "store";
+    // The token sits in a file that can no longer be read: it must not stay on disk either.
+    QTest::newRow("a damaged credential file") << "damaged file";
+}
+
 void TestPlayerSession::logout_ends_the_account_but_keeps_the_player()
 {
+    QFETCH(QString, credentials);
+    if (credentials != "store") {
+        _store = nullptr;
+        CredentialStore::set_instance_for_tests(std::make_unique<FileCredentialStore>());
+    }
     SceneTree tree(SceneTree::ClockMode::Manual);
     for (const QString& path : SCENES) {
         tree.register_scene(path, [] { return new Screen; });
@@ -492,6 +513,9 @@ void TestPlayerSession::logout_ends_the_account_but_keeps_the_player()
     nm.equipped_cosmetics["head"] = item("hat_01", "head");
     nm.save_session();
     const int generation = nm.session().generation();
+    if (credentials != "store") {
+        write_file(FileCredentialStore::FILE_NAME, R"({"jwt_token":"tok-9f2c-secret","jwt_tok)");
+    }
 
     nm.logout();
     tree.advance_frames(1);
@@ -511,7 +535,11 @@ void TestPlayerSession::logout_ends_the_account_but_keeps_the_player()
     QCOMPARE(nm.equipped_cosmetics.size(), size_t(1));
 
     QCOMPARE(read_settings().get_bool(USER, "has_active_session", true), false);
-    QCOMPARE(_store->read("jwt_token"), std::nullopt);
+    QCOMPARE(CredentialStore::instance().read("jwt_token"), std::nullopt);
+    const QDir folder(UserData::dir());
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        QVERIFY2(!file_bytes(name).contains("tok-9f2c-secret"), qPrintable(name + " keeps the token"));
+    }
     QCOMPARE(plugin.call_names(), QStringList{GoogleAuthPlugin::SIGN_OUT});
     QCOMPARE(tree.current_scene_path(), QStringLiteral("scenes/AuthScreen"));
     QVERIFY(!nm.load_session());
@@ -683,42 +711,51 @@ void TestPlayerSession::server_address_precedence_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
     QTest::addColumn<bool>("secure");
-    QTest::addColumn<bool>("warns");
+    QTest::addColumn<int>("warnings");
 
     const QStringList no_args{"kelvora"};
     const QVariantMap no_file;
     const QVariantMap file{{"server_host", "game.example.org"}, {"server_port", 7000}, {"secure", true}};
 
     QTest::newRow("nothing set: the local server, plain")
-        << no_args << "" << "" << no_file << "127.0.0.1" << 5000 << false << false;
+        << no_args << "" << "" << no_file << "127.0.0.1" << 5000 << false << 0;
     QTest::newRow("the settings file names the server")
-        << no_args << "" << "" << file << "game.example.org" << 7000 << true << false;
-    QTest::newRow("the environment beats the settings file")
-        << no_args << "10.0.0.2:6000" << "0" << file << "10.0.0.2" << 6000 << false << false;
+        << no_args << "" << "" << file << "game.example.org" << 7000 << true << 0;
+    QTest::newRow("a remote host is secure unless a setting says otherwise")
+        << no_args << "" << "" << QVariantMap{{"server_host", "game.example.org"}} << "game.example.org" << 5000
+        << true << 0;
+    QTest::newRow("settings.cfg edited by hand, the host unquoted")
+        << no_args << "" << "" << QVariantMap{{"raw", "[network]\nserver_host=example.com\nserver_port=7000\n"}}
+        << "example.com" << 7000 << true << 0;
+    QTest::newRow("plain to a remote host only when asked, with one warning")
+        << no_args << "10.0.0.2:6000" << "0" << file << "10.0.0.2" << 6000 << false << 1;
+    QTest::newRow("the settings file asks for plain to a remote host")
+        << no_args << "" << "" << QVariantMap{{"server_host", "game.example.org"}, {"secure", false}}
+        << "game.example.org" << 5000 << false << 1;
+    QTest::newRow("a loopback host stays plain without a warning")
+        << QStringList{"kelvora", "--server", "127.0.0.7:5001"} << "" << "" << no_file << "127.0.0.7" << 5001 << false
+        << 0;
     QTest::newRow("the command line beats the environment")
         << QStringList{"kelvora", "--server", "play.example.net:443", "--secure"} << "10.0.0.2:6000" << "0" << file
-        << "play.example.net" << 443 << true << false;
+        << "play.example.net" << 443 << true << 0;
     QTest::newRow("a host without a port takes 5000")
-        << QStringList{"kelvora", "--server", "localhost"} << "" << "" << file << "localhost" << 5000 << true
-        << false;
+        << QStringList{"kelvora", "--server", "localhost"} << "" << "" << file << "localhost" << 5000 << true << 0;
     QTest::newRow("a bracketed IPv6 address with a port")
-        << QStringList{"kelvora", "--server", "[::1]:5001"} << "" << "" << no_file << "[::1]" << 5001 << false
-        << false;
+        << QStringList{"kelvora", "--server", "[::1]:5001"} << "" << "" << no_file << "[::1]" << 5001 << false << 0;
     QTest::newRow("a host with a path falls back to the environment")
         << QStringList{"kelvora", "--server", "evil.example/x"} << "10.0.0.2" << "" << no_file << "10.0.0.2" << 5000
-        << false << true;
+        << true << 1;
     QTest::newRow("a port out of range falls back to the settings file")
-        << no_args << "10.0.0.2:70000" << "" << file << "game.example.org" << 7000 << true << true;
+        << no_args << "10.0.0.2:70000" << "" << file << "game.example.org" << 7000 << true << 1;
     QTest::newRow("port 0 falls back to the default")
         << QStringList{"kelvora", "--server", "localhost:0"} << "" << "" << no_file << "127.0.0.1" << 5000 << false
-        << true;
+        << 1;
     QTest::newRow("an address beyond 255 is refused")
-        << QStringList{"kelvora", "--server", "300.1.1.1"} << "" << "" << no_file << "127.0.0.1" << 5000 << false
-        << true;
+        << QStringList{"kelvora", "--server", "300.1.1.1"} << "" << "" << no_file << "127.0.0.1" << 5000 << false << 1;
     QTest::newRow("an unbracketed IPv6 address is refused")
-        << QStringList{"kelvora", "--server", "::1"} << "" << "" << no_file << "127.0.0.1" << 5000 << false << true;
+        << QStringList{"kelvora", "--server", "::1"} << "" << "" << no_file << "127.0.0.1" << 5000 << false << 1;
     QTest::newRow("a line break in the host is refused")
-        << no_args << "game.example.org\r\nX-Evil: 1" << "" << no_file << "127.0.0.1" << 5000 << false << true;
+        << no_args << "game.example.org\r\nX-Evil: 1" << "" << no_file << "127.0.0.1" << 5000 << false << 1;
 }
 
 void TestPlayerSession::server_address_precedence()
@@ -730,14 +767,16 @@ void TestPlayerSession::server_address_precedence()
     QFETCH(QString, host);
     QFETCH(int, port);
     QFETCH(bool, secure);
-    QFETCH(bool, warns);
+    QFETCH(int, warnings);
     if (!env_server.isEmpty()) {
         qputenv("KELVORA_SERVER", env_server.toUtf8());
     }
     if (!env_secure.isEmpty()) {
         qputenv("KELVORA_SECURE", env_secure.toUtf8());
     }
-    if (!file.isEmpty()) {
+    if (file.contains("raw")) {
+        write_file("settings.cfg", file.value("raw").toByteArray());
+    } else if (!file.isEmpty()) {
         ConfigFile settings;
         for (auto it = file.begin(); it != file.end(); ++it) {
             settings.set_value("network", it.key(), it.value());
@@ -754,7 +793,7 @@ void TestPlayerSession::server_address_precedence()
     QCOMPARE(nm.server_ws_port, port);
     QCOMPARE(nm.use_secure_transport, secure);
     QCOMPARE(nm.websocket_url(), QStringLiteral("%1://%2:%3/ws").arg(secure ? "wss" : "ws", host).arg(port));
-    QCOMPARE(!g_lines.isEmpty(), warns);
+    QCOMPARE(g_lines.size(), warnings);
     for (const QString& line : std::as_const(g_lines)) {
         QVERIFY2(!line.contains(u'\n') && !line.contains(u'\r'), qPrintable(line));
     }

@@ -29,6 +29,27 @@ void warning(const QString& line)
     }
 }
 
+QString outside_text(const QString& text)
+{
+    const bool too_long = text.size() > MAX_OUTSIDE_TEXT_LENGTH;
+    QString line = too_long ? text.left(MAX_OUTSIDE_TEXT_LENGTH) : text;
+    // A cut must not leave half of a surrogate pair at the end.
+    if (too_long && !line.isEmpty() && line.back().isHighSurrogate()) {
+        line.chop(1);
+    }
+    for (QChar& c : line) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph) {
+            c = QLatin1Char(' ');
+        }
+    }
+    if (too_long) {
+        line += QLatin1String("...");
+    }
+    return line;
+}
+
 void set_sink(Sink sink)
 {
     g_sink = sink;

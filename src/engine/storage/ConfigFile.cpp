@@ -12,6 +12,9 @@
 
 namespace {
 
+// The line numbers a warning about skipped lines names, at most.
+constexpr int MAX_REPORTED_LINES = 10;
+
 QString hex4(char16_t unit)
 {
     return QStringLiteral("\\u%1").arg(static_cast<uint>(unit), 4, 16, QChar(u'0'));
@@ -167,6 +170,8 @@ std::optional<double> float_from_text(const QString& text)
     return value;
 }
 
+// A quoted text, true or false, a whole number or a float; anything else is text as it stands
+// ("server_host=example.com", as a person writes it). nullopt for a value that is damaged.
 std::optional<QVariant> parse_value(const QString& text)
 {
     if (text.startsWith(u'"')) {
@@ -181,8 +186,10 @@ std::optional<QVariant> parse_value(const QString& text)
         const std::optional<qint64> integer = integer_from_text(text);
         return integer ? std::optional<QVariant>(QVariant(*integer)) : std::nullopt;
     }
-    const std::optional<double> number = float_from_text(text);
-    return number ? std::optional<QVariant>(QVariant(*number)) : std::nullopt;
+    if (const std::optional<double> number = float_from_text(text)) {
+        return QVariant(*number);
+    }
+    return QVariant(text);
 }
 
 QString value_text(const QVariant& value)
@@ -244,29 +251,34 @@ ConfigFile::LoadResult ConfigFile::load(const QString& path)
     const std::optional<QByteArray> bytes = AtomicFile::read(path);
     if (!bytes) {
         Log::warning("ConfigFile: cannot read " + path);
-        return LoadResult::Unparsable;
+        return LoadResult::Unreadable;
     }
-    if (!parse(*bytes)) {
-        _sections.clear();
-        Log::warning("ConfigFile: cannot parse " + path);
-        return LoadResult::Unparsable;
+    const QList<int> skipped = parse(*bytes);
+    if (!skipped.isEmpty()) {
+        QStringList numbers;
+        for (int number : skipped.mid(0, MAX_REPORTED_LINES)) {
+            numbers.append(QString::number(number));
+        }
+        if (skipped.size() > MAX_REPORTED_LINES) {
+            numbers.append(QStringLiteral("..."));
+        }
+        Log::warning("ConfigFile: skipped " + QString::number(skipped.size()) + " unreadable line(s) of " + path
+                     + " (line " + numbers.join(QStringLiteral(", ")) + "); the rest is kept.");
     }
     return LoadResult::Ok;
 }
 
 bool ConfigFile::save(const QString& path) const
 {
-    return AtomicFile::write(path, serialize());
+    return AtomicFile::write(path, serialize(), AtomicFile::Access::OwnerOnly);
 }
 
 bool ConfigFile::update(const QString& path, const std::function<void(ConfigFile&)>& apply)
 {
     ConfigFile config;
-    if (config.load(path) == LoadResult::Unparsable) {
-        if (AtomicFile::keep_aside(path).isEmpty()) {
-            Log::warning("ConfigFile: not overwriting " + path + ": its old contents could not be kept.");
-            return false;
-        }
+    if (config.load(path) == LoadResult::Unreadable) {
+        Log::warning("ConfigFile: not overwriting " + path + ": its contents cannot be read.");
+        return false;
     }
     if (apply) {
         apply(config);
@@ -274,27 +286,31 @@ bool ConfigFile::update(const QString& path, const std::function<void(ConfigFile
     return config.save(path);
 }
 
-bool ConfigFile::parse(const QByteArray& bytes)
+QList<int> ConfigFile::parse(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringConverter::Utf8);
-    const QString text = decoder(bytes);
-    if (decoder.hasError()) {
-        return false;
-    }
+    const QByteArray data = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+    QList<int> skipped;
+    // Keys under a section header that could not be read belong to no known section.
     Section* current = nullptr;
-    const QStringList lines = text.split(u'\n');
-    for (const QString& raw_line : lines) {
-        const QString line = raw_line.trimmed();
+    int number = 0;
+    const QList<QByteArray> lines = data.split('\n');
+    for (const QByteArray& raw : lines) {
+        ++number;
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString line = QString(decoder(raw)).trimmed();
+        if (decoder.hasError()) {
+            skipped.append(number);
+            continue;
+        }
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) {
             continue;
         }
         if (line.startsWith(u'[')) {
-            if (!line.endsWith(u']')) {
-                return false;
-            }
-            const QString name = line.mid(1, line.size() - 2).trimmed();
+            const QString name = line.endsWith(u']') ? line.mid(1, line.size() - 2).trimmed() : QString();
+            current = nullptr;
             if (!is_valid_name(name)) {
-                return false;
+                skipped.append(number);
+                continue;
             }
             current = find_section(name);
             if (!current) {
@@ -303,27 +319,31 @@ bool ConfigFile::parse(const QByteArray& bytes)
             }
             continue;
         }
-        const qsizetype equals = line.indexOf(u'=');
-        if (!current || equals <= 0) {
-            return false;
-        }
-        const QString key = line.left(equals).trimmed();
-        const std::optional<QVariant> value = parse_value(line.mid(equals + 1).trimmed());
-        if (!is_valid_name(key) || !value) {
-            return false;
-        }
-        bool replaced = false;
-        for (Entry& entry : current->entries) {
-            if (entry.key == key) {
-                entry.value = *value;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) {
-            current->entries.append(Entry{key, *value});
+        if (!current || !parse_entry(*current, line)) {
+            skipped.append(number);
         }
     }
+    return skipped;
+}
+
+bool ConfigFile::parse_entry(Section& section, const QString& line)
+{
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals <= 0) {
+        return false;
+    }
+    const QString key = line.left(equals).trimmed();
+    const std::optional<QVariant> value = parse_value(line.mid(equals + 1).trimmed());
+    if (!is_valid_name(key) || !value) {
+        return false;
+    }
+    for (Entry& entry : section.entries) {
+        if (entry.key == key) {
+            entry.value = *value;
+            return true;
+        }
+    }
+    section.entries.append(Entry{key, *value});
     return true;
 }
 

@@ -10,16 +10,18 @@
 
 class ConfigFile {
 public:
-    enum class LoadResult { Ok, Missing, Unparsable };
+    enum class LoadResult { Ok, Missing, Unreadable };
 
-    // Replaces the contents with the file's. Missing and Unparsable leave the object empty.
+    // Replaces the contents with the file's. A line that cannot be read (no section, no "=", a
+    // bad name, a broken quoted text, bytes that are not UTF-8) is skipped with a warning and the
+    // rest is kept, so one damaged line never costs the other settings. Missing and Unreadable
+    // (the file itself cannot be read) leave the object empty.
     LoadResult load(const QString& path);
-    // Writes the whole file atomically.
+    // Writes the whole file atomically, readable by its owner only.
     bool save(const QString& path) const;
 
     // Every writer loads, sets its own keys and saves the whole file, so keys it does not know
-    // survive. An unparsable file is moved aside ("<name>.corrupt") before the new one is written;
-    // when it cannot be moved nothing is written and false is returned.
+    // survive. A file that exists but cannot be read is not overwritten: false is returned.
     static bool update(const QString& path, const std::function<void(ConfigFile&)>& apply);
 
     bool has_section(const QString& section) const;
@@ -63,7 +65,10 @@ private:
     Section* find_section(const QString& name);
     const Entry* find_entry(const QString& section, const QString& key) const;
 
-    bool parse(const QByteArray& bytes);
+    // Returns the numbers (from 1) of the lines it skipped.
+    QList<int> parse(const QByteArray& bytes);
+    // One "key=value" line into the current section; false when it cannot be read.
+    bool parse_entry(Section& section, const QString& line);
     QByteArray serialize() const;
 
     QList<Section> _sections;

@@ -10,6 +10,8 @@ class CredentialStore {
 public:
     virtual ~CredentialStore() = default;
 
+    // A store that answers later (the system key store) returns true once the change is handed
+    // over, and reports a failure on the console when it comes.
     virtual bool write(const QString& key, const QString& secret) = 0;
     // nullopt when the key is absent or the store cannot be read.
     virtual std::optional<QString> read(const QString& key) = 0;

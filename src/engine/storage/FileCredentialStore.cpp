@@ -4,6 +4,7 @@
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/UserData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -33,7 +34,7 @@ FileCredentialStore::FileCredentialStore(const QString& file_path)
 bool FileCredentialStore::ensure_private() const
 {
     const QFileInfo info(_file_path);
-    if (!info.exists()) {
+    if (!info.isFile()) {
         return true;
     }
     if ((QFile::permissions(_file_path) & OTHERS_MASK) == 0) {
@@ -78,14 +79,39 @@ std::optional<Json::JsonValue> FileCredentialStore::load_for_change() const
     switch (load(secrets)) {
     case FileState::Ok: return secrets;
     case FileState::Corrupt:
-        // Its bytes are kept beside it, still owner-only, instead of being overwritten.
-        if (AtomicFile::keep_aside(_file_path).isEmpty()) {
-            return std::nullopt;
-        }
+        // Nothing in it can be read back, and a copy kept aside could keep a secret on disk for
+        // good: it is replaced.
+        Log::warning("FileCredentialStore: " + _file_path + " is damaged; it is replaced.");
         return Json::JsonValue::object();
     case FileState::Unreadable: return std::nullopt;
     }
     return std::nullopt;
+}
+
+bool FileCredentialStore::delete_file() const
+{
+    remove_old_copies();
+    if (!QFileInfo::exists(_file_path) && !QFileInfo(_file_path).isSymLink()) {
+        return true;
+    }
+    if (!QFile::remove(_file_path)) {
+        Log::warning("FileCredentialStore: cannot delete " + _file_path + "; a secret may remain in it.");
+        return false;
+    }
+    return true;
+}
+
+void FileCredentialStore::remove_old_copies() const
+{
+    // Earlier versions moved a damaged file aside as "<name>.corrupt[.N]" instead of replacing it.
+    const QFileInfo info(_file_path);
+    const QStringList copies = info.dir().entryList({info.fileName() + QStringLiteral(".corrupt*")},
+                                                    QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& copy : copies) {
+        if (!QFile::remove(info.dir().filePath(copy))) {
+            Log::warning("FileCredentialStore: cannot delete the old copy " + info.dir().filePath(copy));
+        }
+    }
 }
 
 bool FileCredentialStore::store(const Json::JsonValue& secrets) const
@@ -101,7 +127,11 @@ bool FileCredentialStore::write(const QString& key, const QString& secret)
         return false;
     }
     (*secrets)[Json::from_qstring(key)] = Json::from_qstring(secret);
-    return store(*secrets);
+    if (!store(*secrets)) {
+        return false;
+    }
+    remove_old_copies();
+    return true;
 }
 
 std::optional<QString> FileCredentialStore::read(const QString& key)
@@ -125,13 +155,11 @@ bool FileCredentialStore::remove(const QString& key)
 {
     Json::JsonValue secrets;
     const FileState state = load(secrets);
-    if (state == FileState::Corrupt) {
-        return true;  // nothing readable to remove; the bytes are left for write() to keep aside
-    }
     if (state != FileState::Ok) {
-        Log::warning("FileCredentialStore: cannot update " + _file_path);
-        return false;
+        // The secret may be in what cannot be read: the whole file goes, so none is left on disk.
+        return !_file_path.isEmpty() && delete_file();
     }
+    remove_old_copies();
     const std::string name = Json::from_qstring(key);
     if (!Json::has(secrets, name)) {
         return true;

@@ -24,8 +24,11 @@ private:
     // Tightens a file that others could read; returns false when it stays open to them.
     bool ensure_private() const;
     FileState load(Json::JsonValue& secrets) const;
-    // The secrets as on disk, with an unusable file moved aside first; nullopt when that fails.
+    // The secrets as on disk (none when the file is damaged); nullopt when it cannot be read.
     std::optional<Json::JsonValue> load_for_change() const;
+    // Deletes the file and any old copy of it; false when one of them stays.
+    bool delete_file() const;
+    void remove_old_copies() const;
     bool store(const Json::JsonValue& secrets) const;
 
     QString _file_path;

@@ -56,6 +56,26 @@ void warn_failure(const char* action, const JobOutcome& outcome)
                      .arg(QLatin1String(action), outcome.error_text));
 }
 
+// Starts a change and returns at once: the key store may take its time (or ask the user to
+// unlock it), and the caller may be in the middle of a frame. A failure is reported when the
+// answer comes.
+void start_change(QKeychain::Job* job, const char* action)
+{
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    QObject::connect(job, &QKeychain::Job::finished, job, [action](QKeychain::Job* done) {
+        if (done->error() == QKeychain::NoError || done->error() == QKeychain::EntryNotFound) {
+            return;
+        }
+        JobOutcome outcome;
+        outcome.finished = true;
+        outcome.error = done->error();
+        outcome.error_text = done->errorString();
+        warn_failure(action, outcome);
+    });
+    job->start();
+}
+
 }  // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(const QString& service_name)
@@ -68,11 +88,7 @@ bool KeychainCredentialStore::write(const QString& key, const QString& secret)
     auto* job = new QKeychain::WritePasswordJob(_service_name);
     job->setKey(key);
     job->setTextData(secret);
-    const JobOutcome outcome = run_job(job, OPERATION_TIMEOUT_MS);
-    if (!outcome.finished || outcome.error != QKeychain::NoError) {
-        warn_failure("write", outcome);
-        return false;
-    }
+    start_change(job, "write");
     return true;
 }
 
@@ -94,12 +110,8 @@ bool KeychainCredentialStore::remove(const QString& key)
 {
     auto* job = new QKeychain::DeletePasswordJob(_service_name);
     job->setKey(key);
-    const JobOutcome outcome = run_job(job, OPERATION_TIMEOUT_MS);
-    if (outcome.finished && (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound)) {
-        return true;
-    }
-    warn_failure("remove", outcome);
-    return false;
+    start_change(job, "remove");
+    return true;
 }
 
 bool KeychainCredentialStore::probe(const QString& service_name, int timeout_ms)

@@ -1,5 +1,6 @@
 #pragma once
-// A credential store over the system key store (QtKeychain), asked with bounded waits.
+// A credential store over the system key store (QtKeychain). Reads wait for the answer (within a
+// bound); writes and removals return at once and report a failure when the key store answers.
 
 #include "engine/storage/CredentialStore.h"
 
@@ -7,7 +8,8 @@ class KeychainCredentialStore : public CredentialStore {
 public:
     // A headless machine usually has no secret service; the probe must give up quickly.
     static constexpr int PROBE_TIMEOUT_MS = 1000;
-    // Long enough for the system to ask the user to unlock the key store, but never endless.
+    // How long a read waits: long enough for the system to ask the user to unlock the key
+    // store, but never endless. Reads happen once, at start-up.
     static constexpr int OPERATION_TIMEOUT_MS = 10000;
 
     explicit KeychainCredentialStore(const QString& service_name);

@@ -3,6 +3,7 @@
 #include "engine/os/Log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
@@ -37,6 +38,20 @@ QString checked_relative(const QString& relative)
     return cleaned;
 }
 
+// The folder holds the identifiers by which the server knows the player: owner only (0700).
+void keep_private(const QString& root)
+{
+    constexpr QFileDevice::Permissions OWNER = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                                               | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    if ((QFile::permissions(root) & ~OWNER) == 0) {
+        return;
+    }
+    if (!QFile::setPermissions(root, OWNER)) {
+        Log::warning("UserData: cannot make the data folder " + root + " private to its owner.");
+    }
+}
+
 }  // namespace
 
 QString UserData::dir()
@@ -58,6 +73,7 @@ QString UserData::dir()
         Log::warning("UserData: cannot create the data folder " + root);
         return {};
     }
+    keep_private(root);
     return root;
 }
 
