@@ -37,24 +37,21 @@ NetworkManager* NetworkManager::get()
     return g_instance;
 }
 
+// Concatenated, not formatted: the host is a setting, and a "%1" in it must stay as it is.
 QString NetworkManager::websocket_url() const
 {
-    return QStringLiteral("%1://%2:%3/ws")
-        .arg(use_secure_transport ? QStringLiteral("wss") : QStringLiteral("ws"), server_host)
-        .arg(server_ws_port);
+    return (use_secure_transport ? QStringLiteral("wss://") : QStringLiteral("ws://")) + server_host + u':'
+           + QString::number(server_ws_port) + QStringLiteral("/ws");
 }
 
 QString NetworkManager::http_base_url() const
 {
-    return QStringLiteral("%1://%2:%3")
-        .arg(use_secure_transport ? QStringLiteral("https") : QStringLiteral("http"), server_host)
-        .arg(server_http_port);
+    return http_default_port_url() + u':' + QString::number(server_http_port);
 }
 
 QString NetworkManager::http_default_port_url() const
 {
-    return QStringLiteral("%1://%2").arg(use_secure_transport ? QStringLiteral("https") : QStringLiteral("http"),
-                                        server_host);
+    return (use_secure_transport ? QStringLiteral("https://") : QStringLiteral("http://")) + server_host;
 }
 
 void NetworkManager::save_session()
