@@ -40,7 +40,10 @@ bool StoredSessionToken::keep(const QString& token)
         Log::warning(token.isEmpty()
                          ? QStringLiteral("[NetworkManager] The session token could not be erased from the credential store.")
                          : QStringLiteral("[NetworkManager] The session token could not be kept in the credential store."));
+        // What the store holds now is not known: no session is paired with it, in this run or
+        // the next (its round is one that nothing else carries).
         _known = false;
+        _token.clear();
         _round = new_round();
         return false;
     }

@@ -26,8 +26,9 @@ public:
     const QString& round() const { return _round; }
 
     // Makes the store hold this token ("" removes it). Nothing is written when it holds it
-    // already. On failure the round becomes one that nothing on disk carries, so the session
-    // saved next is not resumed with whatever the store still holds; false is returned.
+    // already. On failure the token is taken as unknown ("") and the round becomes one that
+    // nothing on disk carries, so the session saved next is not resumed with whatever the store
+    // still holds; false is returned.
     bool keep(const QString& token);
 
 private:

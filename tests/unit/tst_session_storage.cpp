@@ -48,6 +48,17 @@ public:
     int removes = 0;
 };
 
+// A store in memory that can be told to refuse every change, as a locked key store would.
+class RefusingStore : public MemoryCredentialStore {
+public:
+    bool write(const QString& key, const QString& secret) override
+    {
+        return !refuse && MemoryCredentialStore::write(key, secret);
+    }
+    bool remove(const QString& key) override { return !refuse && MemoryCredentialStore::remove(key); }
+    bool refuse = false;
+};
+
 QString settings_path()
 {
     return UserData::path(QStringLiteral("settings.cfg"));
@@ -178,14 +189,15 @@ void TestSessionStorage::cut_short_saves_never_pair_a_session_with_another_token
     QTest::newRow("stopped after the new token, before its session keys") << "keys of the sign-in" << false;
     QTest::newRow("session keys of a newer sign-in beside an older token") << "token of the sign-in" << false;
     QTest::newRow("stopped after the logout erased the token, before the keys") << "keys of the logout" << false;
+    QTest::newRow("the store refused the new sign-in's token") << "store refuses" << false;
 }
 
 void TestSessionStorage::cut_short_saves_never_pair_a_session_with_another_token()
 {
     QFETCH(QString, cut);
     QFETCH(bool, resumed);
-    auto owned = std::make_unique<MemoryCredentialStore>();
-    MemoryCredentialStore& store = *owned;
+    auto owned = std::make_unique<RefusingStore>();
+    RefusingStore& store = *owned;
     CredentialStore::set_instance_for_tests(std::move(owned));
     const QString TOKEN = QStringLiteral("jwt_token");
     const QString ROUND = QStringLiteral("jwt_token_round");
@@ -201,7 +213,9 @@ void TestSessionStorage::cut_short_saves_never_pair_a_session_with_another_token
         // The program stopped before the keys were saved: they still say "signed in as A".
         put_file(settings_path(), keys_of_a);
     } else {
+        store.refuse = cut == "store refuses";
         sign_in(nm, QStringLiteral("acct-77"), TOKEN_B, QStringLiteral("Kar"));
+        store.refuse = false;
         if (cut == "keys of the sign-in") {
             put_file(settings_path(), keys_of_a);
         } else if (cut == "token of the sign-in") {
