@@ -19,6 +19,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +123,7 @@ private slots:
     void connection_attempts_follow_the_reconnect_period_data();
     void connection_attempts_follow_the_reconnect_period();
     void server_text_reaches_the_console_on_one_line();
+    void frame_beyond_the_frame_cap_is_refused();
     void server_that_never_answers_is_given_up_and_retried();
 
 private:
@@ -833,6 +836,32 @@ void TestSocketChannel::server_text_reaches_the_console_on_one_line()
             QCOMPARE(line.text.mid(line.text.indexOf(QStringLiteral(" - ")) + 3), QString(200, u'x') + "...");
         }
     }
+}
+
+void TestSocketChannel::frame_beyond_the_frame_cap_is_refused()
+{
+    // The peer server sends big messages in small frames, as servers do; this one sends a single
+    // frame announced at 2 MiB, which the client refuses before holding it.
+    QWebSocketServer server(QStringLiteral("one big frame"), QWebSocketServer::NonSecureMode);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QList<QWebSocket*> sockets;
+    connect(&server, &QWebSocketServer::newConnection, this, [&] {
+        while (QWebSocket* socket = server.nextPendingConnection()) {
+            sockets.append(socket);
+            socket->setOutgoingFrameSize(4 * 1024 * 1024);
+        }
+    });
+    _nm->server_ws_port = server.serverPort();
+    _nm->connect_websocket();
+    QVERIFY(frames_until([&] { return _nm->is_connected_to_server() && !sockets.isEmpty(); }));
+    _events.clear();
+
+    const QString big = QStringLiteral(R"({"type":"tick","pad":")") + QString(2 * 1024 * 1024, u'x') + QStringLiteral(R"("})");
+    sockets.first()->sendTextMessage(big);
+    sockets.first()->flush();
+    QVERIFY(frames_until([this] { return _events.contains("connection_closed"); }, 5000));
+    QCOMPARE(_events, QStringList{"connection_closed"});
+    qDeleteAll(sockets);
 }
 
 QTEST_MAIN(TestSocketChannel)
