@@ -1,6 +1,7 @@
 #include "arena/sim/MapRules.h"
 
 #include "arena/sim/DefaultMap.h"
+#include "arena/sim/FootprintPushOut.h"
 
 #include <QVector2D>
 
@@ -19,27 +20,6 @@ constexpr float ABOVE_TOP_MARGIN = 0.45f;
 constexpr float SAME_SPOT_DISTANCE = 0.001f;
 // Players whose heights differ by more than this (one on a block) do not push each other.
 constexpr float ENTITY_HEIGHT_RANGE = 1.5f;
-
-// Puts a centre that lies inside the rectangle just outside its nearest edge; ties go to min_x,
-// then max_x, then min_z, then max_z.
-QVector3D push_out_of_nearest_edge(QVector3D pos, const MapObstacle& block, float radius)
-{
-    const float to_min_x = pos.x() - block.min_x;
-    const float to_max_x = block.max_x - pos.x();
-    const float to_min_z = pos.z() - block.min_z;
-    const float to_max_z = block.max_z - pos.z();
-    const float nearest = std::min({to_min_x, to_max_x, to_min_z, to_max_z});
-    if (to_min_x == nearest) {
-        pos.setX(block.min_x - radius);
-    } else if (to_max_x == nearest) {
-        pos.setX(block.max_x + radius);
-    } else if (to_min_z == nearest) {
-        pos.setZ(block.min_z - radius);
-    } else {
-        pos.setZ(block.max_z + radius);
-    }
-    return pos;
-}
 
 }  // namespace
 
@@ -65,21 +45,7 @@ QVector3D MapRules::resolve_obstacle_collision(const QVector3D& pos, float radiu
         if (result.y() >= block.top - ABOVE_TOP_MARGIN) {
             continue;
         }
-        const QVector2D centre(result.x(), result.z());
-        const QVector2D nearest(std::clamp(result.x(), block.min_x, block.max_x),
-                                std::clamp(result.z(), block.min_z, block.max_z));
-        const QVector2D away = centre - nearest;
-        const float distance = away.length();
-        if (distance >= radius) {
-            continue;
-        }
-        if (distance > SAME_SPOT_DISTANCE) {
-            const QVector2D pushed = centre + away / distance * (radius - distance);
-            result.setX(pushed.x());
-            result.setZ(pushed.y());
-        } else {
-            result = push_out_of_nearest_edge(result, block, radius);
-        }
+        result = FootprintPushOut::push_out(result, block.min_x, block.max_x, block.min_z, block.max_z, radius);
     }
     result.setX(std::clamp(result.x(), DefaultMap::PLAY_MIN_X, DefaultMap::PLAY_MAX_X));
     result.setZ(std::clamp(result.z(), DefaultMap::PLAY_MIN_Z, DefaultMap::PLAY_MAX_Z));
