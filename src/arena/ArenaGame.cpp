@@ -13,6 +13,7 @@
 #include "arena/DefaultMapScenery.h"
 #include "arena/MapEnvironment.h"
 #include "arena/MatchEndFlow.h"
+#include "arena/PurpleAmmoUi.h"
 #include "arena/StartCountdownOverlay.h"
 #include "arena/TabScoreboard.h"
 #include "arena/SnowmanBuilder.h"
@@ -60,7 +61,7 @@ ArenaGame::ArenaGame(QWidget* parent) : Screen(parent)
 {
     setObjectName(QStringLiteral("ArenaGame"));
     _world = new ArenaWorld(this);
-    _map = std::make_unique<MapEnvironment>(_world->environment());
+    _map = std::make_unique<MapEnvironment>(_world->environment(), _world->root(), _world->physics());
 
     auto* screen_layout = new QVBoxLayout(this);
     screen_layout->setContentsMargins(0, 0, 0, 0);
@@ -84,7 +85,7 @@ ArenaGame::ArenaGame(QWidget* parent) : Screen(parent)
     _remotes = std::make_unique<ArenaRemotePlayers>(_world->entities());
     _snowballs = std::make_unique<ArenaSnowballs>(_world->projectiles(), *_remotes,
                                                   [this] { return local_character(); });
-    _local = std::make_unique<ArenaLocalPlayer>(*_world, *_hud, *_snowballs);
+    _local = std::make_unique<ArenaLocalPlayer>(*_world, *_hud, *_snowballs, &_canyon_time);
     _local->text = [this](const QString& key) { return text(key.toLatin1().constData()); };
     _controls = std::make_unique<ArenaControls>(_local->sim);
     _ticks = std::make_unique<ArenaTickHandler>(*this);
@@ -147,6 +148,7 @@ void ArenaGame::_ready()
     // 1. The snowballs and pickups reach the arena through these.
     g_instance = this;
     ArenaHost::set_instance(this);
+    PurplePickupHost::set_instance(this);
 
     // 2. The snow ambience under quieter match music.
     if (audio) {
@@ -215,7 +217,7 @@ void ArenaGame::_ready()
     _setup_winter_ambience();
 
     // 19. The purple ammunition badge and banner.
-    _build_purple_ammo_ui();
+    _setup_purple_snowball_ui();
 
     // 20. Touch controls on phones; on desktop the mouse aims.
     _apply_platform_controls();
@@ -403,9 +405,59 @@ void ArenaGame::_spawn_arena_snowman()
     _snowman = snowman;
 }
 
-void ArenaGame::_build_purple_ammo_ui()
+void ArenaGame::_setup_purple_snowball_ui()
 {
-    // The purple ammunition badge and banner are built with the purple pickup.
+    // Without the HUD the count still rises and falls and purple shots still work.
+    QWidget* hud = _hud->nodes().hud;
+    if (hud && !_purple_ui) {
+        _purple_ui = new PurpleAmmoUi(hud, this);
+    }
+}
+
+int ArenaGame::purple_snowball_ammo() const
+{
+    return _local->sim.purple_snowball_ammo;
+}
+
+void ArenaGame::add_purple_snowballs(int amount)
+{
+    _local->sim.purple_snowball_ammo += amount;
+    _update_purple_ammo_ui();
+    _show_purple_pickup_banner(PurpleAmmoUi::banner_title(amount), PurpleAmmoUi::banner_subtitle());
+}
+
+void ArenaGame::_update_purple_ammo_ui()
+{
+    if (_purple_ui) {
+        _purple_ui->show_count(purple_snowball_ammo());
+    }
+}
+
+void ArenaGame::_show_purple_pickup_banner(const QString& title, const QString& subtitle)
+{
+    if (_purple_ui) {
+        _purple_ui->show_banner(title, subtitle);
+    }
+}
+
+std::optional<QVector3D> ArenaGame::local_collector_position() const
+{
+    if (_local->sim._is_local_dead || !local_character()) {
+        return std::nullopt;
+    }
+    return _local->sim.local_pos;
+}
+
+std::vector<PurplePickupHost::Collector> ArenaGame::remote_collectors() const
+{
+    std::vector<Collector> collectors;
+    for (const RemotePlayer& player : _remotes->set().players()) {
+        ArenaCharacter* figure = _remotes->character(player.id);
+        if (figure && !figure->_is_dead) {
+            collectors.push_back(Collector{player.id, figure->global_position()});
+        }
+    }
+    return collectors;
 }
 
 void ArenaGame::_apply_platform_controls()
@@ -612,6 +664,7 @@ void ArenaGame::_sync_map_environment()
     _map->sync(network ? network->current_room_map : QString());
     _is_pyramid = _map->flags().is_pyramid;
     _is_canyon = _map->flags().is_canyon;
+    _local->set_map_flags(_map->flags());
 }
 
 float ArenaGame::get_ground_height(const QVector3D& pos)
@@ -626,7 +679,7 @@ QVector3D ArenaGame::resolve_obstacle_collision(const QVector3D& pos, float radi
 
 float ArenaGame::get_map_ground_height(const QVector3D& pos) const
 {
-    return _map->ground_height(pos);
+    return _local->map().ground_height(pos);
 }
 
 float ArenaGame::get_snowball_drop_start_distance() const
@@ -693,7 +746,12 @@ void ArenaGame::_physics_process(double step)
     input.enemy_feet = _remotes->set().enemy_feet(_local->sim.local_team);
     input.pushing_players = _remotes->set().pushing_positions();
     input.now_ms = now_ms();
+    const int purple_before = purple_snowball_ammo();
     _local->physics_step(input);
+    // A purple shot took one: the badge follows every shot and shrinks away after the last.
+    if (purple_snowball_ammo() != purple_before) {
+        _update_purple_ammo_ui();
+    }
     _sync_public_state();
 }
 
@@ -704,6 +762,7 @@ void ArenaGame::_process(double delta)
         return;
     }
     _run_watchdog(delta);
+    _animate_canyon(delta);
     const bool in_end_phase = _match_end->process(delta);
     _sync_match_ended();
     if (in_end_phase) {
@@ -730,6 +789,16 @@ void ArenaGame::_run_watchdog(double delta)
             _show_connection_status(ConnectionStatus::Connecting);
         }
     }
+}
+
+// The boats and the river follow the canyon's clock, which ticks set from the server's.
+void ArenaGame::_animate_canyon(double delta)
+{
+    if (!_is_canyon || _map->canyon_data().boats.empty()) {
+        return;
+    }
+    _canyon_time += delta;
+    _map->animate_canyon(_canyon_time, delta);
 }
 
 void ArenaGame::_follow_camera()
@@ -931,6 +1000,9 @@ void ArenaGame::_exit_tree()
     }
     if (ArenaHost::instance() == this) {
         ArenaHost::set_instance(nullptr);
+    }
+    if (PurplePickupHost::instance() == this) {
+        PurplePickupHost::set_instance(nullptr);
     }
     for (const QMetaObject::Connection& connection : std::as_const(_service_connections)) {
         disconnect(connection);

@@ -3,6 +3,7 @@
 
 #include "arena/ArenaControls.h"
 #include "arena/ArenaHost.h"
+#include "arena/PurplePickupHost.h"
 #include "arena/VirtualJoystick.h"
 #include "arena/components/ArenaCharacter.h"
 #include "arena/sim/MatchEvent.h"
@@ -28,6 +29,7 @@ class ArenaTouchButtons;
 class ArenaWorld;
 class MapEnvironment;
 class MatchEndFlow;
+class PurpleAmmoUi;
 class StartCountdownOverlay;
 class TabScoreboard;
 struct TickMessage;
@@ -43,7 +45,7 @@ class Viewport3D;
 //
 // Register it with:
 //   tree.register_scene(ArenaGame::SCENE_PATH, [] { return new ArenaGame(); });
-class ArenaGame : public Screen, public ArenaHost {
+class ArenaGame : public Screen, public ArenaHost, public PurplePickupHost {
     Q_OBJECT
 
 public:
@@ -151,6 +153,20 @@ public:
     QString check_projectile_hit(const QVector3D& pos, int shooter_team) const override;
     void on_projectile_hit_enemy(const QString& target_id, bool is_purple) override;
 
+    // PurplePickupHost: who can take the pyramid's pile, and the purple snowballs it gives.
+    std::optional<QVector3D> local_collector_position() const override;
+    std::vector<Collector> remote_collectors() const override;
+    void add_purple_snowballs(int amount) override;
+
+    // Purple snowballs left; the next shots are purple while it is above 0. Lives as long as the
+    // screen: the match's end, the reset and a death leave it.
+    int purple_snowball_ammo() const;
+    // Shows the count in the badge; after every change of it.
+    void _update_purple_ammo_ui();
+    void _show_purple_pickup_banner(const QString& title, const QString& subtitle);
+    PurpleAmmoUi* purple_ammo_ui() const { return _purple_ui; }
+    const MapEnvironment& map_environment() const { return *_map; }
+
     void _show_hitmarker(bool is_purple = false);
     // Milliseconds since the program started, on the frame clock.
     qint64 now_ms() const;
@@ -189,7 +205,7 @@ private:
     void _build_start_countdown_overlay();
     void _setup_winter_ambience();
     void _spawn_arena_snowman();
-    void _build_purple_ammo_ui();
+    void _setup_purple_snowball_ui();
     void _apply_platform_controls();
 
     void _apply_texts();
@@ -221,6 +237,7 @@ private:
     void _show_touch_button_looks();
     void _handle_match_event(const MatchEvent& event);
     void _run_watchdog(double delta);
+    void _animate_canyon(double delta);
     void _update_hitmarker(double delta);
     void _set_hitmarker_colors(bool is_purple);
     // Marker hidden, its strokes white, the dot cyan.
@@ -252,6 +269,7 @@ private:
     std::unique_ptr<MatchEndFlow> _match_end;
     ArenaEventFeed* _event_feed = nullptr;
     ArenaTouchButtons* _touch_buttons = nullptr;
+    PurpleAmmoUi* _purple_ui = nullptr;
     QPointer<StartCountdownOverlay> _start_countdown_overlay;
     QPointer<VirtualJoystick> _joystick;
     QPointer<Node3D> _snowman;

@@ -14,8 +14,9 @@
 
 #include <algorithm>
 
-ArenaLocalPlayer::ArenaLocalPlayer(ArenaWorld& world, ArenaHud& hud, ArenaSnowballs& snowballs)
-    : _world(world), _hud(hud), _snowballs(snowballs)
+ArenaLocalPlayer::ArenaLocalPlayer(ArenaWorld& world, ArenaHud& hud, ArenaSnowballs& snowballs,
+                                   const double* canyon_time)
+    : _world(world), _hud(hud), _snowballs(snowballs), _map(MapFlags(), canyon_time)
 {
 }
 

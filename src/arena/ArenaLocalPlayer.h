@@ -2,10 +2,10 @@
 // The own player in the arena: drives LocalPlayerSim from the fixed step and shows its character and health.
 
 #include "arena/components/ArenaCharacter.h"
-#include "arena/sim/DefaultMapShape.h"
 #include "arena/sim/LocalPlayerHost.h"
 #include "arena/sim/LocalPlayerSim.h"
 #include "arena/sim/Reconciler.h"
+#include "arena/sim/RoomMapShape.h"
 #include "arena/sim/TickPlayerState.h"
 
 #include <QPointer>
@@ -22,8 +22,9 @@ class ArenaWorld;
 // It is the simulation's LocalPlayerHost, over the arena's physics world and the own character.
 class ArenaLocalPlayer : public LocalPlayerHost {
 public:
-    // Every map plays on the default map's rules until the other maps have their own shapes.
-    ArenaLocalPlayer(ArenaWorld& world, ArenaHud& hud, ArenaSnowballs& snowballs);
+    // The own player moves on the rules of the room's map; the canyon's read `canyon_time`, the
+    // arena's canyon clock, which must outlive this object.
+    ArenaLocalPlayer(ArenaWorld& world, ArenaHud& hud, ArenaSnowballs& snowballs, const double* canyon_time);
 
     // Makes or refreshes the own character for `sim.local_team`. A new character starts at the
     // team's start point unless `place` is KeepPosition (the tick has placed the player already).
@@ -38,7 +39,9 @@ public:
     void place_character();
 
     ArenaCharacter* character() const;
-    const MapShape& map() const { return _map; }
+    const RoomMapShape& map() const { return _map; }
+    // The room's map changed: the step, the replay and the ground under the snowballs follow it.
+    void set_map_flags(const MapFlags& flags) { _map.set_flags(flags); }
 
     // Looked up by the screen's translations; the key stays when none answer.
     std::function<QString(const QString& key)> text;
@@ -57,6 +60,6 @@ private:
     ArenaWorld& _world;
     ArenaHud& _hud;
     ArenaSnowballs& _snowballs;
-    DefaultMapShape _map;
+    RoomMapShape _map;
     QPointer<ArenaCharacter> _character;
 };

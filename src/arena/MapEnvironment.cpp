@@ -1,27 +1,46 @@
 #include "arena/MapEnvironment.h"
 
+#include "arena/FrostPyramidBuilder.h"
+#include "arena/GlacierCanyonBuilder.h"
 #include "arena/StaticBody.h"
-#include "arena/sim/MapRules.h"
-#include "engine/os/Log.h"
 #include "engine/render3d/Node3D.h"
 
-MapEnvironment::MapEnvironment(Node3D* environment) : _environment(environment) {}
+MapEnvironment::MapEnvironment(Node3D* environment, Node3D* maps_parent, PhysicsWorld& physics)
+    : _environment(environment), _maps_parent(maps_parent), _physics(physics)
+{
+}
 
 void MapEnvironment::sync(const QString& map_name)
 {
     _flags = MapFlags::from_map_name(map_name);
-    const MapKind wanted = _flags.kind();
-    if (wanted != MapKind::DazudozizArena && wanted != _reported_unbuilt) {
-        _reported_unbuilt = wanted;
-        Log::warning(QStringLiteral("[ArenaGame] This room's map has no scenery yet; showing the default map."));
+    _shown = _flags.kind();
+    const bool pyramid = _shown == MapKind::FrostPyramid;
+    const bool canyon = _shown == MapKind::GlacierCanyon;
+    set_scenery_active(_environment, _shown == MapKind::DazudozizArena);
+    if (pyramid && !_pyramid_data.is_built()) {
+        _pyramid_data = FrostPyramidBuilder::build_pyramid_nodes(_maps_parent, _physics);
     }
-    _shown = MapKind::DazudozizArena;
-    set_scenery_active(_environment, true);
+    if (canyon && !_canyon_data.is_built()) {
+        _canyon_data = GlacierCanyonBuilder::build_canyon_nodes(_maps_parent, _physics);
+    }
+    set_built_map_active(_pyramid_data, pyramid);
+    set_built_map_active(_canyon_data, canyon);
 }
 
-float MapEnvironment::ground_height(const QVector3D& pos) const
+void MapEnvironment::animate_canyon(double canyon_time, double delta)
 {
-    return MapRules::get_ground_height(pos);
+    if (!_flags.is_canyon || !_canyon_data.is_built() || _canyon_data.boats.empty()) {
+        return;
+    }
+    GlacierCanyonBuilder::animate(_canyon_data, canyon_time, delta);
+}
+
+void MapEnvironment::set_built_map_active(const MapBuildResult& map, bool active)
+{
+    if (Node3D* root = map.root) {
+        root->set_visible(active);
+        root->set_enabled(active);
+    }
 }
 
 void MapEnvironment::set_scenery_active(Node3D* root, bool active)

@@ -20,3 +20,8 @@ StaticBody::~StaticBody()
 {
     _world.remove_box(_box);
 }
+
+void StaticBody::follow_node()
+{
+    _box->set_center(global_position());
+}

@@ -21,6 +21,9 @@ public:
     ~StaticBody() override;
 
     PhysicsBox* box() const { return _box; }
+    // Moves the box to where the node now stands in the world, for a body that moves with its
+    // parent (a boat); call it after every move.
+    void follow_node();
 
 private:
     PhysicsWorld& _world;

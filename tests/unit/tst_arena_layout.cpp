@@ -6,6 +6,7 @@
 #include "arena/DefaultMapScenery.h"
 #include "arena/SnowmanBuilder.h"
 #include "arena/MapEnvironment.h"
+#include "arena/PurpleSnowballPickup.h"
 #include "arena/StaticBody.h"
 #include "arena/sim/DefaultMap.h"
 #include "arena/sim/MapRules.h"
@@ -167,8 +168,9 @@ private slots:
     void camera_looks_along_yaw_and_pitch();
     void scenery_is_solid_where_the_map_rules_are_data();
     void scenery_is_solid_where_the_map_rules_are();
-    void map_names_without_scenery_keep_the_default_map_data();
-    void map_names_without_scenery_keep_the_default_map();
+    void each_map_name_shows_its_own_scenery_data();
+    void each_map_name_shows_its_own_scenery();
+    void a_map_built_once_is_hidden_and_reused();
     void switched_off_scenery_is_neither_drawn_nor_solid();
 };
 
@@ -426,35 +428,63 @@ void TestArenaLayout::scenery_is_solid_where_the_map_rules_are()
     QCOMPARE(MapRules::get_ground_height({x, top, z}), top);
 }
 
-void TestArenaLayout::map_names_without_scenery_keep_the_default_map_data()
+void TestArenaLayout::each_map_name_shows_its_own_scenery_data()
 {
     QTest::addColumn<QString>("map_name");
     QTest::addColumn<bool>("pyramid");
     QTest::addColumn<bool>("canyon");
-    QTest::newRow("default map") << "Dazudoziz Arena" << false << false;
-    QTest::newRow("frost pyramid") << "Frost Pyramid" << true << false;
-    QTest::newRow("glacier canyon") << "Glacier Canyon" << false << true;
-    QTest::newRow("both words") << "Piramit Canyon" << true << true;
+    QTest::addColumn<float>("top_at_centre");
+    QTest::newRow("default map") << "Dazudoziz Arena" << false << false << 2.2f;
+    QTest::newRow("frost pyramid") << "Frost Pyramid" << true << false << 4.4f;
+    QTest::newRow("glacier canyon") << "Glacier Canyon" << false << true << -0.41f;
+    QTest::newRow("both words") << "Piramit Canyon" << true << true << 4.4f;
 }
 
-void TestArenaLayout::map_names_without_scenery_keep_the_default_map()
+void TestArenaLayout::each_map_name_shows_its_own_scenery()
 {
     QFETCH(QString, map_name);
     QFETCH(bool, pyramid);
     QFETCH(bool, canyon);
+    QFETCH(float, top_at_centre);
     ArenaWorld world;
-    MapEnvironment map(world.environment());
+    MapEnvironment map(world.environment(), world.root(), world.physics());
     MapEnvironment::set_scenery_active(world.environment(), false);
     map.sync(map_name);
     QCOMPARE(map.flags().is_pyramid, pyramid);
     QCOMPARE(map.flags().is_canyon, canyon);
-    // Only the default map is built, so every room plays on it rather than on nothing.
-    QCOMPARE(map.shown_kind(), MapKind::DazudozizArena);
-    QVERIFY(world.environment()->is_visible_in_tree());
-    QVERIFY(drop_ray(world.physics(), 0.0f, 0.0f).has_value());
-    QCOMPARE(map.ground_height({0.0f, 2.0f, 0.0f}), 2.2f);
+    const MapKind kind = map.flags().kind();
+    QCOMPARE(map.shown_kind(), kind);
+    QCOMPARE(world.environment()->is_visible_in_tree(), kind == MapKind::DazudozizArena);
+    QCOMPARE(map.pyramid_data().is_built(), kind == MapKind::FrostPyramid);
+    QCOMPARE(map.canyon_data().is_built(), kind == MapKind::GlacierCanyon);
+    // Only the shown map's solids meet a ray: the default map's centre block (2.2), the pyramid's
+    // altar (4.4) or the canyon's boats, which stand at the origin until they are first placed.
+    QCOMPARE(drop_ray(world.physics(), 0.0f, 0.0f)->position.y(), top_at_centre);
     map.sync(map_name);
+    QCOMPARE(world.environment()->is_visible_in_tree(), kind == MapKind::DazudozizArena);
+    QCOMPARE(drop_ray(world.physics(), 0.0f, 0.0f)->position.y(), top_at_centre);
+}
+
+void TestArenaLayout::a_map_built_once_is_hidden_and_reused()
+{
+    ArenaWorld world;
+    MapEnvironment map(world.environment(), world.root(), world.physics());
+    map.sync(QStringLiteral("Glacier Canyon"));
+    Node3D* canyon = map.canyon_data().root;
+    QVERIFY(canyon && canyon->is_visible_in_tree());
+    map.sync(QStringLiteral("Frost Pyramid"));
+    QVERIFY(!canyon->is_visible_in_tree());
+    QVERIFY(!canyon->is_enabled_in_tree());
+    QVERIFY(map.pyramid_data().root->is_visible_in_tree());
+    QCOMPARE(drop_ray(world.physics(), 0.0f, 0.0f)->position.y(), 4.4f);
+    // The pyramid's pickup stops with its map.
+    map.sync(QStringLiteral("Glacier Canyon"));
+    QCOMPARE(map.canyon_data().root.data(), canyon);
+    QVERIFY(!map.pyramid_data().purple_pickup->is_enabled_in_tree());
+    map.sync(QStringLiteral("Dazudoziz Arena"));
     QVERIFY(world.environment()->is_visible_in_tree());
+    QVERIFY(!canyon->is_visible_in_tree());
+    QCOMPARE(drop_ray(world.physics(), 0.0f, 0.0f)->position.y(), 2.2f);
 }
 
 void TestArenaLayout::switched_off_scenery_is_neither_drawn_nor_solid()
