@@ -684,10 +684,7 @@ float ArenaGame::get_map_ground_height(const QVector3D& pos) const
 
 float ArenaGame::get_snowball_drop_start_distance() const
 {
-    if (_is_canyon) {
-        return CANYON_DROP_START_DISTANCE;
-    }
-    return _is_pyramid ? PYRAMID_DROP_START_DISTANCE : ARENA_DROP_START_DISTANCE;
+    return _map->flags().snowball_drop_start_distance();
 }
 
 std::optional<QVector3D> ArenaGame::solid_hit_between(const QVector3D& from, const QVector3D& to) const

@@ -70,11 +70,6 @@ public:
     static constexpr double AIM_HINT_FADE = 1.2;
     // How far from the middle line each team's players start on the default map.
     static constexpr float SPAWN_DISTANCE = 10.0f;
-    // Snowballs fly straight this far before they drop, on the canyon map.
-    static constexpr float CANYON_DROP_START_DISTANCE = 24.0f;
-    // Snowballs fly straight this far before they drop, on the pyramid map.
-    static constexpr float PYRAMID_DROP_START_DISTANCE = 20.0f;
-    static constexpr float ARENA_DROP_START_DISTANCE = 15.0f;
     // Without a tick for this long the socket is closed and opened again.
     static constexpr double WATCHDOG_SECONDS = 2.8;
     static constexpr double HITMARKER_SECONDS = 0.22;

@@ -3,6 +3,8 @@
 #include "peer/PeerTickWriter.h"
 
 #include "arena/sim/DefaultMap.h"
+#include "arena/sim/FrostPyramid.h"
+#include "arena/sim/GlacierCanyon.h"
 #include "engine/os/Log.h"
 
 #include <QVector2D>
@@ -64,17 +66,29 @@ JsonValue room_record(const PeerRoom& room)
     return record;
 }
 
-JsonValue map_list()
+JsonValue map_record(const char* id, const char* name, const char* description, const char* size)
 {
     JsonValue map = JsonValue::object();
-    map["mapId"] = "frostbite_arena";
-    map["name"] = DefaultMap::NAME;
-    map["description"] = "Bloklar ve duvarlar arasında beşe beş kar topu savaşı.";
+    map["mapId"] = id;
+    map["name"] = name;
+    map["description"] = description;
     map["maxPlayers"] = 10;
-    map["sizeInfo"] = "36m x 24m";
+    map["sizeInfo"] = size;
     map["isInGame"] = true;
     map["isActive"] = true;
-    return JsonValue::array({map});
+    return map;
+}
+
+JsonValue map_list()
+{
+    return JsonValue::array({
+        map_record("frostbite_arena", DefaultMap::NAME, "Bloklar ve duvarlar arasında beşe beş kar topu savaşı.",
+                   "36m x 24m"),
+        map_record("frost_pyramid", FrostPyramid::NAME, "Basamaklı buz piramidi ve zirvedeki mor kar topları.",
+                   "44m x 34m"),
+        map_record("glacier_canyon", GlacierCanyon::NAME, "Köprüler, akıntı ve kayan botlarla buzul kanyonu.",
+                   "48m x 30m"),
+    });
 }
 
 }  // namespace
@@ -85,11 +99,19 @@ PeerGame::PeerGame(const Options& options, Sender send)
     _rooms.push_back(std::make_unique<PeerRoom>(QString::fromLatin1(DEFAULT_ROOM_ID),
                                                 QStringLiteral("Dazudoziz Arena #1 [Official]"),
                                                 QString::fromLatin1(DefaultMap::NAME), PeerRoom::Kind::Standing,
-                                                _options, _map, _rng));
+                                                _options, _rng));
     _rooms.push_back(std::make_unique<PeerRoom>(QString::fromLatin1(SECOND_ROOM_ID),
                                                 QStringLiteral("Dazudoziz Arena #2 [Casual]"),
                                                 QString::fromLatin1(DefaultMap::NAME), PeerRoom::Kind::Standing,
-                                                _options, _map, _rng));
+                                                _options, _rng));
+    _rooms.push_back(std::make_unique<PeerRoom>(QString::fromLatin1(CANYON_ROOM_ID),
+                                                QStringLiteral("Glacier Canyon #1 [Official]"),
+                                                QString::fromLatin1(GlacierCanyon::NAME), PeerRoom::Kind::Standing,
+                                                _options, _rng));
+    _rooms.push_back(std::make_unique<PeerRoom>(QString::fromLatin1(PYRAMID_ROOM_ID),
+                                                QStringLiteral("Frost Pyramid #1 [Official]"),
+                                                QString::fromLatin1(FrostPyramid::NAME), PeerRoom::Kind::Standing,
+                                                _options, _rng));
     if (_options.run_clock) {
         const double rate = _options.tick_rate > 0.0 ? _options.tick_rate : 20.0;
         _clock.setTimerType(Qt::PreciseTimer);
@@ -334,7 +356,7 @@ PeerRoom& PeerGame::open_quick_room()
     const int number = _next_quick_room++;
     _rooms.push_back(std::make_unique<PeerRoom>(
         QStringLiteral("room_quick_%1").arg(number), QStringLiteral("Quick Match #%1 [Casual]").arg(number),
-        QString::fromLatin1(DefaultMap::NAME), PeerRoom::Kind::Quick, _options, _map, _rng));
+        QString::fromLatin1(DefaultMap::NAME), PeerRoom::Kind::Quick, _options, _rng));
     return *_rooms.back();
 }
 

@@ -6,7 +6,6 @@
 #include "peer/PeerHttpRequest.h"
 #include "peer/PeerRoom.h"
 
-#include "arena/sim/DefaultMapShape.h"
 #include "engine/json/Json.h"
 
 #include <QByteArray>
@@ -25,8 +24,8 @@
 // It speaks the server's side of the game's protocol: it answers auth, get_rooms, join, leave
 // and quick_match, plays input and hit, and sends every playing room's tick to its people. Time
 // only passes in advance(): the program calls it from a timer at the tick rate, tests call it by
-// hand, so a test steps a 300 s match without waiting. Every room plays on the default map's
-// rules, the one map whose rules the client's simulation library holds.
+// hand, so a test steps a 300 s match without waiting. Every room plays on the rules of its map,
+// from the client's own simulation library.
 class PeerGame {
 public:
     using Options = PeerGameOptions;
@@ -35,6 +34,8 @@ public:
 
     static constexpr const char* DEFAULT_ROOM_ID = "room_frostbite_1";
     static constexpr const char* SECOND_ROOM_ID = "room_frostbite_2";
+    static constexpr const char* CANYON_ROOM_ID = "room_glacier_1";
+    static constexpr const char* PYRAMID_ROOM_ID = "perm_pyramid_1";
     static constexpr int MAX_ID_LENGTH = 64;
     static constexpr int MAX_NAME_LENGTH = 24;
     // A timer that fires late (a busy machine) catches up at most this much in one go.
@@ -107,7 +108,6 @@ private:
 
     Options _options;
     Sender _send;
-    DefaultMapShape _map;
     std::mt19937 _rng;
     std::vector<std::unique_ptr<PeerRoom>> _rooms;
     std::map<int, Identity> _identities;

@@ -21,8 +21,9 @@ const QStringList BOT_NAMES = {
 
 }  // namespace
 
-PeerMatch::PeerMatch(const PeerGameOptions& options, const MapShape& map, std::mt19937& rng)
-    : _options(options), _map(map), _rng(rng)
+PeerMatch::PeerMatch(const PeerGameOptions& options, const RoomMapShape& map, const MapSolidSet& solids,
+                     std::mt19937& rng)
+    : _options(options), _map(map), _solids(solids), _rng(rng)
 {
 }
 
@@ -148,14 +149,14 @@ void PeerMatch::spawn(PeerPlayer& player)
     player.hp = PeerPlayer::FULL_HP;
     player.respawn_steps = 0;
     player.body = MovementState{start_position(player), QVector3D(), true};
-    player.yaw = LocalPlayerSim::team_start(player.team, false).yaw;
+    player.yaw = LocalPlayerSim::team_start(player.team, _map.flags().is_canyon).yaw;
 }
 
 // People start where the client places a new character of their team, so the first tick agrees
 // with the prediction; bots stand beside them.
 QVector3D PeerMatch::start_position(const PeerPlayer& player) const
 {
-    QVector3D start = LocalPlayerSim::team_start(player.team, false).position;
+    QVector3D start = LocalPlayerSim::team_start(player.team, _map.flags().is_canyon).position;
     if (player.is_bot()) {
         constexpr int slot_count = static_cast<int>(std::size(BOT_SLOT_X));
         start.setX(start.x() + BOT_SLOT_X[player.bot_slot % slot_count]);
@@ -297,7 +298,8 @@ void PeerMatch::step_bot(PeerPlayer& bot, bool running)
 void PeerMatch::throw_ball(PeerPlayer& thrower, const QVector3D& velocity, bool judged_here)
 {
     const QVector3D muzzle = thrower.body.position + QVector3D(0.0f, LocalPlayerSim::MUZZLE_FALLBACK_HEIGHT, 0.0f);
-    _balls.emplace_back(_next_ball_id++, thrower.id, thrower.team, muzzle, velocity, judged_here);
+    _balls.emplace_back(_next_ball_id++, thrower.id, thrower.team, muzzle, velocity, judged_here,
+                        _map.flags().snowball_drop_start_distance());
 }
 
 void PeerMatch::step_balls()
@@ -305,7 +307,7 @@ void PeerMatch::step_balls()
     std::vector<PeerSnowball> flying;
     flying.reserve(_balls.size());
     for (PeerSnowball& ball : _balls) {
-        if (!ball.fly(STEP, _map)) {
+        if (!ball.fly(STEP, _map, _solids)) {
             continue;
         }
         PeerPlayer* hit = nullptr;

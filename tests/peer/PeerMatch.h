@@ -6,7 +6,8 @@
 #include "peer/PeerSnowball.h"
 
 #include "arena/sim/InputRecord.h"
-#include "arena/sim/MapShape.h"
+#include "arena/sim/MapSolidSet.h"
+#include "arena/sim/RoomMapShape.h"
 #include "arena/sim/MatchEvent.h"
 
 #include <QString>
@@ -46,7 +47,8 @@ public:
     static constexpr int TEAM_PENGUINS = 1;
     static constexpr int TEAM_SEALS = 2;
 
-    PeerMatch(const PeerGameOptions& options, const MapShape& map, std::mt19937& rng);
+    // `map` and `solids` are the room's: its rules and the boxes its snowballs end in.
+    PeerMatch(const PeerGameOptions& options, const RoomMapShape& map, const MapSolidSet& solids, std::mt19937& rng);
 
     // Players ------------------------------------------------------------------------------------
     const std::vector<std::unique_ptr<PeerPlayer>>& players() const { return _players; }
@@ -100,7 +102,8 @@ private:
     int free_bot_slot(int team) const;
 
     const PeerGameOptions& _options;
-    const MapShape& _map;
+    const RoomMapShape& _map;
+    const MapSolidSet& _solids;
     std::mt19937& _rng;
     std::vector<std::unique_ptr<PeerPlayer>> _players;
     std::vector<PeerSnowball> _balls;

@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int NO_TEAM = 0;
+// Clients take a match to last this long when they set their canyon clock from a tick.
+constexpr double MATCH_CLOCK_SECONDS = 300.0;
 
 bool is_team(int team)
 {
@@ -38,8 +40,15 @@ Json::JsonValue worn_items(const Json::JsonValue& listed)
 }  // namespace
 
 PeerRoom::PeerRoom(const QString& id, const QString& name, const QString& map_name, Kind kind,
-                   const PeerGameOptions& options, const MapShape& map, std::mt19937& rng)
-    : _id(id), _name(name), _map_name(map_name), _kind(kind), _options(options), _match(options, map, rng)
+                   const PeerGameOptions& options, std::mt19937& rng)
+    : _id(id),
+      _name(name),
+      _map_name(map_name),
+      _kind(kind),
+      _options(options),
+      _map(MapFlags::from_map_name(map_name), &_canyon_time),
+      _solids(_map.kind()),
+      _match(options, _map, _solids, rng)
 {
     if (_kind == Kind::Quick) {
         _phase = Phase::Matchmaking;
@@ -117,6 +126,7 @@ void PeerRoom::apply_input(const QString& player_id, const InputRecord& input)
 {
     PeerPlayer* player = _match.find(player_id);
     if (player && !player->is_bot()) {
+        follow_canyon_clock();
         _match.apply_input(*player, input, _phase == Phase::Running);
     }
 }
@@ -133,6 +143,7 @@ bool PeerRoom::apply_hit(const QString& shooter_id, const QString& target_id, bo
 PeerRoom::StepResult PeerRoom::step()
 {
     StepResult result;
+    follow_canyon_clock();
     switch (_phase) {
     case Phase::Idle:
         break;
@@ -174,6 +185,13 @@ PeerRoom::StepResult PeerRoom::step()
         break;
     }
     return result;
+}
+
+// The clients set their canyon clock from each tick's time left; the server's follows the same rule.
+void PeerRoom::follow_canyon_clock()
+{
+    _canyon_time = std::max(0.0, MATCH_CLOCK_SECONDS - double(time_left()));
+    _solids.place_boats(_canyon_time);
 }
 
 float PeerRoom::time_left() const

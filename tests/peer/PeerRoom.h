@@ -5,7 +5,8 @@
 #include "peer/PeerMatch.h"
 
 #include "arena/sim/InputRecord.h"
-#include "arena/sim/MapShape.h"
+#include "arena/sim/MapSolidSet.h"
+#include "arena/sim/RoomMapShape.h"
 #include "engine/json/Json.h"
 
 #include <QString>
@@ -41,12 +42,17 @@ public:
         bool match_started = false;
     };
 
+    // The room plays on the rules of the map its name chooses, as the client does.
     PeerRoom(const QString& id, const QString& name, const QString& map_name, Kind kind,
-             const PeerGameOptions& options, const MapShape& map, std::mt19937& rng);
+             const PeerGameOptions& options, std::mt19937& rng);
 
     const QString& id() const { return _id; }
     const QString& name() const { return _name; }
     const QString& map_name() const { return _map_name; }
+    const RoomMapShape& map() const { return _map; }
+    // Seconds of match time at which the canyon's boats stand: what the clients take from each
+    // tick, 300 minus the time left.
+    double canyon_time() const { return _canyon_time; }
     Kind kind() const { return _kind; }
     Phase phase() const { return _phase; }
     PeerMatch& match() { return _match; }
@@ -83,12 +89,17 @@ private:
     void go_idle();
     void add_join_event(const PeerPlayer& player);
     static int steps_of(double seconds);
+    void follow_canyon_clock();
 
     QString _id;
     QString _name;
     QString _map_name;
     Kind _kind;
     const PeerGameOptions& _options;
+    // Declared before the match, which plays on them.
+    double _canyon_time = 0.0;
+    RoomMapShape _map;
+    MapSolidSet _solids;
     PeerMatch _match;
     Phase _phase = Phase::Idle;
     // Fixed steps left of the current phase.

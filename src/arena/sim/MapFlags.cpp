@@ -14,6 +14,10 @@ QString lower_case_name(const QString& map_name)
     return lowered;
 }
 
+constexpr float CANYON_DROP_START_DISTANCE = 24.0f;
+constexpr float PYRAMID_DROP_START_DISTANCE = 20.0f;
+constexpr float ARENA_DROP_START_DISTANCE = 15.0f;
+
 bool holds_any(const QString& name, const QStringList& words)
 {
     for (const QString& word : words) {
@@ -47,4 +51,12 @@ MapKind MapFlags::kind() const
         return MapKind::GlacierCanyon;
     }
     return MapKind::DazudozizArena;
+}
+
+float MapFlags::snowball_drop_start_distance() const
+{
+    if (is_canyon) {
+        return CANYON_DROP_START_DISTANCE;
+    }
+    return is_pyramid ? PYRAMID_DROP_START_DISTANCE : ARENA_DROP_START_DISTANCE;
 }

@@ -17,6 +17,9 @@ struct MapFlags {
     static MapFlags from_map_name(const QString& map_name);
     // Frost Pyramid before Glacier Canyon, else Dazudoziz Arena.
     MapKind kind() const;
+    // How far (m) a snowball flies straight before it drops: 24 whenever the name is a canyon's,
+    // else 20 on the pyramid, else 15.
+    float snowball_drop_start_distance() const;
 
     friend bool operator==(const MapFlags&, const MapFlags&) = default;
 };
