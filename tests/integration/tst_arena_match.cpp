@@ -7,6 +7,11 @@
 #include "arena/ArenaRemotePlayers.h"
 #include "arena/ArenaSnowballs.h"
 #include "arena/ArenaWorld.h"
+#include "arena/MapEnvironment.h"
+#include "arena/PurpleAmmoUi.h"
+#include "arena/PurpleSnowballPickup.h"
+#include "arena/components/SnowballProjectile.h"
+#include "arena/sim/GlacierCanyonRules.h"
 #include "engine/Input.h"
 #include "engine/SceneTree.h"
 #include "engine/os/Log.h"
@@ -60,9 +65,15 @@ private slots:
     void a_snowball_that_hits_a_bot_is_reported_and_costs_it_health();
     void the_player_dies_and_respawns_where_the_server_says();
     void a_silent_server_gets_a_new_connection_every_2_8_seconds();
+    void the_canyon_bridge_is_crossed_with_the_server_following();
+    void the_pyramid_stairs_lead_to_the_summit_and_its_purple_snowballs();
 
 private:
-    void start(const PeerGameOptions& options);
+    void start(const PeerGameOptions& options, const QString& room_id = ROOM_ID,
+               const QString& map_name = QStringLiteral("Dazudoziz Arena"));
+    // Walks toward the point on x and z, turning the camera to it each frame, until within
+    // 0.4 m; the worst horizontal distance between the server's player and the own one grows.
+    bool walk_to(float x, float z, float& worst_error, int max_frames = 400);
     // One client frame with the sockets pumped; the server's clock moves every third frame.
     void frame();
     bool play_until(const std::function<bool()>& done, int max_frames = MAX_FRAMES);
@@ -79,6 +90,7 @@ private:
     std::unique_ptr<LocaleManager> _locale;
     QPointer<ArenaGame> _arena;
     PeerGame* _game = nullptr;
+    QString _room_id;
     int _frames = 0;
 };
 
@@ -108,6 +120,7 @@ void TestArenaMatch::init()
     _locale = std::make_unique<LocaleManager>(settings);
     _tree->register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
     _frames = 0;
+    _room_id = ROOM_ID;
 }
 
 void TestArenaMatch::cleanup()
@@ -124,8 +137,12 @@ void TestArenaMatch::cleanup()
     CredentialStore::set_instance_for_tests(nullptr);
 }
 
-void TestArenaMatch::start(const PeerGameOptions& options)
+void TestArenaMatch::start(const PeerGameOptions& options, const QString& room_id, const QString& map_name)
 {
+    // As the lobby leaves them once the player is in the room.
+    _room_id = room_id;
+    _nm->current_room_id = room_id;
+    _nm->current_room_map = map_name;
     _game = &_server->enable_game(options);
     QVERIFY(_tree->change_scene_to_file(QString::fromLatin1(ArenaGame::SCENE_PATH)));
     _tree->advance(FRAME);
@@ -157,8 +174,25 @@ bool TestArenaMatch::play_until(const std::function<bool()>& done, int max_frame
 
 const PeerPlayer* TestArenaMatch::server_player(const QString& id) const
 {
-    const PeerRoom* room = _game ? _game->room(ROOM_ID) : nullptr;
+    const PeerRoom* room = _game ? _game->room(_room_id) : nullptr;
     return room ? room->match().find(id) : nullptr;
+}
+
+bool TestArenaMatch::walk_to(float x, float z, float& worst_error, int max_frames)
+{
+    Input::press_action(QStringLiteral("move_forward"));
+    const bool arrived = play_until([&] {
+        const QVector3D at = own().sim.local_pos;
+        if (const PeerPlayer* server = server_player(PLAYER_ID)) {
+            const QVector3D there = server->body.position;
+            worst_error = std::max(worst_error, QVector2D(there.x() - at.x(), there.z() - at.z()).length());
+        }
+        const QVector2D to(x - at.x(), z - at.z());
+        _arena->controls().camera_yaw = qRadiansToDegrees(std::atan2(to.x(), to.y()));
+        return to.length() < 0.4f;
+    }, max_frames);
+    Input::release_action(QStringLiteral("move_forward"));
+    return arrived;
 }
 
 // What the client (the first connection) sent of this action.
@@ -388,6 +422,140 @@ void TestArenaMatch::a_silent_server_gets_a_new_connection_every_2_8_seconds()
     QVERIFY(play_until([&] { return status->text() == QStringLiteral("🟢 Connected"); }, 60));
     status->ensurePolished();
     QCOMPARE(status->palette().color(status->foregroundRole()).name(), QColor::fromRgbF(0.3f, 0.95f, 0.45f).name());
+}
+
+// From the north bank onto the bridge at x = -9 and across to the south bank: the deck holds the
+// player above the water all the way, the rails keep it on the deck, and the server's player,
+// moved by the same rules, stays with the prediction. The boats move on the canyon's clock.
+void TestArenaMatch::the_canyon_bridge_is_crossed_with_the_server_following()
+{
+    PeerGameOptions options;
+    options.fill_with_bots = false;
+    options.start_countdown_seconds = 0.2;
+    start(options, QStringLiteral("room_glacier_1"), QStringLiteral("Glacier Canyon"));
+    QVERIFY(_arena->_is_canyon);
+    QCOMPARE(own().sim.local_pos, QVector3D(0.0f, 0.0f, -11.0f));
+    QCOMPARE(server_player(PLAYER_ID)->body.position, QVector3D(0.0f, 0.0f, -11.0f));
+    QVERIFY(play_until([this] { return _arena->_start_countdown <= 0.0f; }));
+
+    float worst_error = 0.0f;
+    QVERIFY(walk_to(-9.0f, -5.0f, worst_error));
+    float lowest = 0.0f;
+    float widest = 0.0f;
+    Input::press_action(QStringLiteral("move_forward"));
+    QVERIFY(play_until([&] {
+        // Straight across, leaning on the -x rail a little.
+        _arena->controls().camera_yaw = -10.0f;
+        const QVector3D at = own().sim.local_pos;
+        lowest = std::min(lowest, at.y());
+        if (std::fabs(at.z()) < 3.6f) {
+            widest = std::min(widest, at.x());
+        }
+        const QVector3D server = server_player(PLAYER_ID)->body.position;
+        worst_error = std::max(worst_error, QVector2D(server.x() - at.x(), server.z() - at.z()).length());
+        return at.z() > 6.0f;
+    }, 300));
+    Input::release_action(QStringLiteral("move_forward"));
+    for (int i = 0; i < 45; ++i) {
+        frame();
+    }
+    QCOMPARE(lowest, 0.0f);
+    QVERIFY2(widest >= -10.45f - 1e-4f, qPrintable(QString::number(widest)));
+    QVERIFY2(worst_error < 1.2f, qPrintable(QString::number(worst_error)));
+    const QVector3D server = server_player(PLAYER_ID)->body.position;
+    const QVector3D client = own().sim.local_pos;
+    QVERIFY2((server - client).length() < 0.05f, qPrintable(QString::number((server - client).length())));
+    QCOMPARE(server.y(), 0.0f);
+
+    // The boats stand where the canyon's clock puts them (a tick may have set the clock since the
+    // last frame placed them: a fifth of a metre at most, across the wrap too).
+    const MapBuildResult& canyon = _arena->map_environment().canyon_data();
+    QCOMPARE(int(canyon.boats.size()), 3);
+    for (int i = 0; i < 3; ++i) {
+        const float apart = std::fabs(canyon.boats[size_t(i)]->position().x() -
+                                      GlacierCanyonRules::get_boat_x(i, _arena->_canyon_time));
+        QVERIFY2(std::min(apart, 52.0f - apart) < 0.3f, qPrintable(QString::number(apart)));
+    }
+    QVERIFY(std::fabs(_arena->_canyon_time - (300.0 - _arena->_latest_time_rem)) < 0.1);
+}
+
+// Up the north stairway to the summit, where the player walks into the pile: ten purple
+// snowballs on top of three make thirteen. The thirteen shots fly at 36 m/s and the next one is an
+// ordinary 30 m/s ball; a purple hit reports 56.
+void TestArenaMatch::the_pyramid_stairs_lead_to_the_summit_and_its_purple_snowballs()
+{
+    PeerGameOptions options;
+    options.fill_with_bots = false;
+    options.start_countdown_seconds = 0.2;
+    start(options, QStringLiteral("perm_pyramid_1"), QStringLiteral("Frost Pyramid"));
+    QVERIFY(_arena->_is_pyramid);
+    QVERIFY(play_until([this] { return _arena->_start_countdown <= 0.0f; }));
+    _arena->add_purple_snowballs(3);
+    PurpleAmmoUi* ui = _arena->purple_ammo_ui();
+    QVERIFY(ui);
+
+    float worst_error = 0.0f;
+    QVERIFY(walk_to(0.0f, -1.0f, worst_error));
+    for (int i = 0; i < 45; ++i) {
+        frame();
+    }
+    QVERIFY2(worst_error < 1.2f, qPrintable(QString::number(worst_error)));
+    QCOMPARE(own().sim.local_pos.y(), 4.2f);
+    QCOMPARE(server_player(PLAYER_ID)->body.position.y(), 4.2f);
+
+    QCOMPARE(_arena->purple_snowball_ammo(), 13);
+    QVERIFY(!_arena->map_environment().pyramid_data().purple_pickup->is_active());
+    QVERIFY(!ui->badge()->isHidden());
+    QCOMPARE(ui->badge_label()->text(), QStringLiteral("13x MOR KAR TOPU\n(2 KAT HASAR)"));
+    QVERIFY(!ui->banner()->isHidden());
+    QCOMPARE(ui->banner_title_label()->text(), QStringLiteral("🔮 10x MOR KAR TOPU ALINDI!"));
+
+    // Fourteen shots, each seen as it leaves.
+    QList<QPointer<SnowballProjectile>> seen;
+    QList<bool> purple;
+    QList<float> speed;
+    _arena->controls().camera_pitch = -10.0f;
+    Input::press_action(QStringLiteral("fire"));
+    QVERIFY(play_until([&] {
+        for (Node3D* node : _arena->world().projectiles()->child_nodes()) {
+            auto* ball = qobject_cast<SnowballProjectile*>(node);
+            if (ball && ball->is_local() && !seen.contains(ball)) {
+                seen.append(ball);
+                purple.append(ball->is_purple());
+                speed.append(ball->velocity.length());
+            }
+        }
+        return seen.size() >= 14;
+    }, 14 * 50));
+    Input::release_action(QStringLiteral("fire"));
+    QList<bool> expected_purple;
+    for (int i = 0; i < 14; ++i) {
+        expected_purple.append(i < 13);
+    }
+    QCOMPARE(purple, expected_purple);
+    for (int i = 0; i < 14; ++i) {
+        QVERIFY2(std::fabs(speed.at(i) - (i < 13 ? 36.0f : 30.0f)) < 0.01f, qPrintable(QString::number(speed.at(i))));
+    }
+    QCOMPARE(_arena->purple_snowball_ammo(), 0);
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    QVERIFY(ui->badge()->isHidden());
+
+    // What the thrower reports of a purple hit and of an ordinary one.
+    _arena->on_projectile_hit_enemy(QStringLiteral("p_other"), true);
+    _arena->on_projectile_hit_enemy(QStringLiteral("p_other"), false);
+    QList<std::pair<qint64, bool>> reported;
+    QVERIFY(play_until([&] {
+        reported.clear();
+        for (const PeerFrame& sent : _server->received_frames()) {
+            if (Json::get_text(sent.json, "action") == QLatin1String("hit")) {
+                reported.append({Json::get_int(sent.json, "damage", 0), Json::get_bool(sent.json, "isPurple", false)});
+            }
+        }
+        return reported.size() >= 2;
+    }, 60));
+    QCOMPARE(reported, (QList<std::pair<qint64, bool>>{{56, true}, {28, false}}));
 }
 
 QTEST_MAIN(TestArenaMatch)

@@ -1,0 +1,129 @@
+// Glacier Canyon and Frost Pyramid on a real display, in a match against the peer server with
+// bots: the arena shows the room's own map and hides the default one. Saves map_canyon.png and
+// map_pyramid.png.
+
+#include "arena/ArenaGame.h"
+#include "arena/ArenaWorld.h"
+#include "arena/MapEnvironment.h"
+#include "engine/SceneTree.h"
+#include "engine/os/Log.h"
+#include "engine/os/OsServices.h"
+#include "engine/render3d/Node3D.h"
+#include "engine/storage/CredentialStore.h"
+#include "engine/storage/MemoryCredentialStore.h"
+#include "network/NetworkManager.h"
+#include "peer/PeerGame.h"
+#include "peer/PeerServer.h"
+#include "support/TempUserData.h"
+#include "ui/LocaleManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QNetworkProxy>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+constexpr int MAX_FRAMES = 900;
+
+void quiet_log(const QString&, bool) {}
+
+}  // namespace
+
+class TestMapScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        Log::set_sink(quiet_log);
+    }
+
+    void a_match_shows_the_rooms_map_data();
+    void a_match_shows_the_rooms_map();
+};
+
+void TestMapScreens::a_match_shows_the_rooms_map_data()
+{
+    QTest::addColumn<QString>("room_id");
+    QTest::addColumn<QString>("map_name");
+    QTest::addColumn<QString>("root_name");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("glacier canyon") << "room_glacier_1" << "Glacier Canyon" << "GlacierCanyonMapRoot"
+                                    << "map_canyon.png";
+    QTest::newRow("frost pyramid") << "perm_pyramid_1" << "Frost Pyramid" << "FrostPyramidMapRoot"
+                                   << "map_pyramid.png";
+}
+
+void TestMapScreens::a_match_shows_the_rooms_map()
+{
+    QFETCH(QString, room_id);
+    QFETCH(QString, map_name);
+    QFETCH(QString, root_name);
+    QFETCH(QString, file);
+    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
+    TempUserData user_data;
+    OsServices::set_device_locale_for_tests(QStringLiteral("en_US"));
+    SceneTree tree(SceneTree::ClockMode::Manual);
+
+    PeerServer server;
+    QVERIFY(server.listen());
+    PeerGameOptions options;
+    options.start_countdown_seconds = 0.5;
+    PeerGame& game = server.enable_game(options);
+
+    NetworkManager network;
+    network.server_host = QStringLiteral("127.0.0.1");
+    network.server_ws_port = server.port();
+    network.server_http_port = server.port();
+    network.player_id = QStringLiteral("p_local");
+    network.nickname = QStringLiteral("Frosty");
+    // As the lobby leaves them once the player is in the room.
+    network.current_room_id = room_id;
+    network.current_room_map = map_name;
+    LocaleManager::Settings locale_settings;
+    locale_settings.country_lookup_base_url.clear();
+    LocaleManager locale(locale_settings);
+
+    tree.register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
+    QVERIFY(tree.change_scene_to_file(QString::fromLatin1(ArenaGame::SCENE_PATH)));
+    QWidget* window = tree.window();
+    window->resize(1280, 720);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    tree.advance(FRAME);
+    auto* arena = qobject_cast<ArenaGame*>(tree.current_scene());
+    QVERIFY(arena);
+
+    // A second of the running match, with the bots about.
+    int frames = 0;
+    int running_frames = 0;
+    while (frames < MAX_FRAMES && running_frames < 60) {
+        QCoreApplication::processEvents();
+        tree.advance(FRAME);
+        if (++frames % 3 == 0) {
+            game.advance(3 * FRAME);
+        }
+        if (!arena->_latest_players_cache.empty() && arena->_start_countdown <= 0.0f) {
+            ++running_frames;
+        }
+    }
+    QCOMPARE(running_frames, 60);
+    Node3D* root = arena->world().root()->find_child(root_name);
+    QVERIFY(root && root->is_visible_in_tree());
+    QVERIFY(!arena->world().environment()->is_visible_in_tree());
+    QVERIFY(arena->_latest_players_cache.size() >= 10);
+
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.save(QDir::current().filePath(file)));
+    OsServices::set_device_locale_for_tests(std::nullopt);
+    CredentialStore::set_instance_for_tests(nullptr);
+}
+
+QTEST_MAIN(TestMapScreens)
+#include "tst_map_screens.moc"
