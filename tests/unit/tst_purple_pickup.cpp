@@ -6,6 +6,7 @@
 #include "engine/SceneTree.h"
 #include "engine/render3d/Label3D.h"
 #include "engine/render3d/Node3D.h"
+#include "engine/render3d/Particles3D.h"
 
 #include <QSignalSpy>
 #include <QStringList>
