@@ -58,12 +58,12 @@ ArenaBenchScene::ArenaBenchScene(const Options& options) : _options(options)
     CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
     _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
     _network = std::make_unique<NetworkManager>();
-    _network->server_host = QStringLiteral("127.0.0.1");
-    _network->server_ws_port = UNUSED_PORT;
-    _network->server_http_port = UNUSED_PORT;
-    _network->player_id = QStringLiteral("p_bench");
-    _network->nickname = QStringLiteral("Bench");
-    _network->current_room_map = options.map_name;
+    _network->set_server_host(QStringLiteral("127.0.0.1"));
+    _network->set_server_ws_port(UNUSED_PORT);
+    _network->set_server_http_port(UNUSED_PORT);
+    _network->set_player_id(QStringLiteral("p_bench"));
+    _network->set_nickname_locally(QStringLiteral("Bench"));
+    _network->set_current_room_map(options.map_name);
     LocaleManager::Settings locale_settings;
     locale_settings.country_lookup_base_url.clear();
     _locale = std::make_unique<LocaleManager>(locale_settings);

@@ -158,16 +158,16 @@ void ArenaGame::_ready()
 
     // 3. Who the player is.
     if (network) {
-        local_player_id = network->player_id;
-        local_team = network->current_team;
+        local_player_id = network->player_id();
+        local_team = network->current_team();
     }
 
     // 4. The scenery of the room's map.
     _sync_map_environment();
 
     // 5. A screen opened without a room plays in the default one.
-    if (network && network->current_room_id.isEmpty()) {
-        network->current_room_id = QString::fromLatin1(DEFAULT_ROOM_ID);
+    if (network && network->current_room_id().isEmpty()) {
+        network->set_current_room_id(QString::fromLatin1(DEFAULT_ROOM_ID));
     }
 
     // 6. Each team starts facing the other's side.
@@ -192,7 +192,7 @@ void ArenaGame::_ready()
 
     // 11. Join the room, always, even when the lobby has joined it already.
     if (network) {
-        network->join_room(network->current_room_id, network->current_team, network->current_invite_code);
+        network->join_room({network->current_room_id(), network->current_team(), network->current_invite_code()});
     }
 
     // 12. Fire and jump buttons.
@@ -374,7 +374,7 @@ void ArenaGame::_spawn_local_player()
 {
     NetworkManager* network = NetworkManager::get();
     _local->sim.local_team = local_team;
-    _local->spawn_character(network ? network->nickname : QString(), _is_canyon);
+    _local->spawn_character(network ? network->nickname() : QString(), _is_canyon);
     _sync_public_state();
     _follow_camera();
 }
@@ -546,7 +546,7 @@ void ArenaGame::_on_connected_to_server()
     // Every reconnection re-enters the room; once the player has left there is none to enter.
     NetworkManager* network = NetworkManager::get();
     if (network && !_is_leaving) {
-        network->join_room(network->current_room_id, network->current_team, network->current_invite_code);
+        network->join_room({network->current_room_id(), network->current_team(), network->current_invite_code()});
     }
 }
 
@@ -661,7 +661,7 @@ void ArenaGame::_rebuild_scoreboard_if_open()
 void ArenaGame::_sync_map_environment()
 {
     NetworkManager* network = NetworkManager::get();
-    _map->sync(network ? network->current_room_map : QString());
+    _map->sync(network ? network->current_room_map() : QString());
     _is_pyramid = _map->flags().is_pyramid;
     _is_canyon = _map->flags().is_canyon;
     _local->set_map_flags(_map->flags());
@@ -713,7 +713,7 @@ void ArenaGame::on_projectile_hit_enemy(const QString& target_id, bool is_purple
         audio->play_snowball_impact(is_purple ? PURPLE_IMPACT_DB : 0.0);
     }
     if (NetworkManager* network = NetworkManager::get()) {
-        network->send_hit_notification(target_id, now_ms(), is_purple ? PURPLE_HIT_DAMAGE : HIT_DAMAGE, is_purple);
+        network->send_hit_notification({target_id, now_ms(), is_purple ? PURPLE_HIT_DAMAGE : HIT_DAMAGE, is_purple});
     }
 }
 

@@ -103,7 +103,7 @@ void ArenaLocalPlayer::physics_step(const LocalPlayerSim::StepInput& input)
     if (outcome.message) {
         if (NetworkManager* network = NetworkManager::get()) {
             const InputRecord& m = *outcome.message;
-            network->send_player_input(m.seq, m.mx, m.mz, m.yaw, m.pitch, m.jump, m.fire, m.ts, false);
+            network->send_player_input({m.seq, m.mx, m.mz, m.yaw, m.pitch, m.jump, m.fire, m.sprint, m.ts});
         }
     }
 }

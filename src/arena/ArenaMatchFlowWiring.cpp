@@ -87,7 +87,7 @@ std::unique_ptr<MatchEndFlow> ArenaMatchFlowWiring::make_match_end(ArenaGame& ga
         sim.local_yaw = yaw;
         game.local_team = team;
         if (NetworkManager* network = NetworkManager::get()) {
-            network->current_team = team;
+            network->set_current_team(team);
         }
         game._controls->camera_yaw = yaw;
         game._controls->camera_pitch = 0.0f;
@@ -95,9 +95,9 @@ std::unique_ptr<MatchEndFlow> ArenaMatchFlowWiring::make_match_end(ArenaGame& ga
     };
     h.join_room = [](int team) {
         if (NetworkManager* network = NetworkManager::get()) {
-            const QString room = network->current_room_id.isEmpty() ? QString::fromLatin1(ArenaGame::DEFAULT_ROOM_ID)
-                                                                     : network->current_room_id;
-            network->join_room(room, team, network->current_invite_code);
+            const QString room = network->current_room_id().isEmpty() ? QString::fromLatin1(ArenaGame::DEFAULT_ROOM_ID)
+                                                                     : network->current_room_id();
+            network->join_room({room, team, network->current_invite_code()});
         }
     };
     return std::make_unique<MatchEndFlow>(h);

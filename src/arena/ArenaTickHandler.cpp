@@ -86,12 +86,12 @@ void ArenaTickHandler::apply_players(const TickMessage& tick)
 {
     ArenaLocalPlayer& own = _game.local_player();
     NetworkManager* network = NetworkManager::get();
-    const QString nickname = network ? network->nickname : QString();
+    const QString nickname = network ? network->nickname() : QString();
     if (const TickPlayerState* entry = tick.find_player(_game.local_player_id)) {
         const bool team_changed = own.reconcile(*entry, nickname, _game._is_canyon);
         _game.local_team = own.sim.local_team;
         if (team_changed && network) {
-            network->current_team = own.sim.local_team;
+            network->set_current_team(own.sim.local_team);
         }
     }
     _game.remote_players().apply_tick(tick.players, _game.local_player_id);

@@ -329,7 +329,7 @@ QString AudioManager::music_server_url() const
     if (_settings.music_server_url) {
         return *_settings.music_server_url;
     }
-    if (const NetworkManager* network = NetworkManager::get(); network && !network->server_host.isEmpty()) {
+    if (const NetworkManager* network = NetworkManager::get(); network && !network->server_host().isEmpty()) {
         return network->http_default_port_url();
     }
     return QStringLiteral("http://") + ServerAddress::resolve(QCoreApplication::arguments()).host;

@@ -12,6 +12,8 @@
 #include <limits>
 #include <utility>
 
+using JsonValue = Json::JsonValue;
+
 namespace {
 
 using Method = HttpCall::Method;
@@ -108,8 +110,8 @@ int read_count(const JsonValue& object, const char* key, int fallback)
 
 }  // namespace
 
-HttpApi::HttpApi(NetworkManager& network)
-    : _nm(network), _manager(std::make_unique<QNetworkAccessManager>())
+HttpApi::HttpApi(PlayerState& state, const ServerEndpoints& server, PlayerSession& session)
+    : _state(state), _server(server), _session(session), _manager(std::make_unique<QNetworkAccessManager>())
 {
 }
 
@@ -122,18 +124,18 @@ void HttpApi::send(const HttpCall& call, HttpCall::Completion done)
     HttpCall request = call;
     // The session token names the player to the server; the identifiers in queries and bodies
     // are known to others.
-    if (!_nm.jwt_token.isEmpty()) {
-        request.header("Authorization", QStringLiteral("Bearer ") + _nm.jwt_token);
+    if (!_state.jwt_token.isEmpty()) {
+        request.header("Authorization", QStringLiteral("Bearer ") + _state.jwt_token);
     }
     if (_time_out_cap_ms > 0) {
         request.time_out_ms(std::min(request.time_out_ms(), _time_out_cap_ms));
     }
-    request.start(*_manager, _nm.http_base_url(), std::move(done));
+    request.start(*_manager, _server.http_base_url(), std::move(done));
 }
 
 QString HttpApi::friends_user_id() const
 {
-    return _nm.user_id.isEmpty() ? _nm.player_id : _nm.user_id;
+    return _state.user_id.isEmpty() ? _state.player_id : _state.user_id;
 }
 
 HttpCall& HttpApi::with_user_header(HttpCall& call, const QString& user_id) const
@@ -143,22 +145,22 @@ HttpCall& HttpApi::with_user_header(HttpCall& call, const QString& user_id) cons
 
 HttpCall HttpApi::store_call(Method method, const QString& path)
 {
-    if (_nm.user_id.isEmpty()) {
-        _nm._init_device_user_id();
+    if (_state.user_id.isEmpty()) {
+        _session._init_device_user_id();
     }
     HttpCall call(method, path);
-    with_user_header(call, _nm.user_id);
+    with_user_header(call, _state.user_id);
     return call;
 }
 
 HttpApi::Session HttpApi::current_session() const
 {
-    return Session{_nm.session().generation(), _nm.user_id};
+    return Session{_session.generation(), _state.user_id};
 }
 
 bool HttpApi::is_same_session(const Session& session) const
 {
-    return _nm.session().generation() == session.generation && _nm.user_id == session.user_id;
+    return _session.generation() == session.generation && _state.user_id == session.user_id;
 }
 
 // --- Sign-in ---------------------------------------------------------------------------------
@@ -184,10 +186,10 @@ void HttpApi::verify_otp_http(const QString& phone, const QString& code, JsonCal
         // An empty name would leave a session that start-up cannot resume.
         const QString name = Json::get_text(result.json, "nickname");
         if (!name.isEmpty()) {
-            _nm.nickname = name;
+            _state.nickname = name;
         }
         apply_sign_in_reply(result.json);
-        _nm.save_session();
+        _session.save_session();
         notify(done, true, result.json);
     });
 }
@@ -206,17 +208,17 @@ void HttpApi::login_with_firebase_google(const QString& id_token, const QString&
             notify(done, false, message_record(Json::get_text(result.json, "message", fallback)));
             return;
         }
-        _nm.auth_provider = QStringLiteral("google");
-        _nm.user_email = Json::get_text(result.json, "email");
+        _state.auth_provider = QStringLiteral("google");
+        _state.user_email = Json::get_text(result.json, "email");
         apply_sign_in_reply(result.json);
         for (const QString& name : {Json::get_text(result.json, "nickname"),
                                     Json::get_text(result.json, "Nickname"), preferred_nick}) {
             if (!name.isEmpty()) {
-                _nm.nickname = name;
+                _state.nickname = name;
                 break;
             }
         }
-        _nm.save_session();
+        _session.save_session();
         push_step_after_google_sign_in();
         notify(done, true, result.json);
     });
@@ -224,32 +226,32 @@ void HttpApi::login_with_firebase_google(const QString& id_token, const QString&
 
 void HttpApi::apply_sign_in_reply(const JsonValue& reply)
 {
-    _nm.jwt_token = Json::get_text(reply, "token");
+    _state.jwt_token = Json::get_text(reply, "token");
     // A reply without an account identifier must not leave the player without one: the previous
     // identifier stays, or a device identifier is made.
     const QString account = identifier(reply, "userId");
     if (!account.isEmpty()) {
-        _nm.user_id = account;
-        _nm.player_id = account;
-    } else if (_nm.user_id.isEmpty()) {
-        _nm._init_device_user_id();
+        _state.user_id = account;
+        _state.player_id = account;
+    } else if (_state.user_id.isEmpty()) {
+        _session._init_device_user_id();
     }
     apply_statistics(reply, false);
 }
 
 void HttpApi::apply_statistics(const JsonValue& reply, bool server_gives_wins_needed)
 {
-    _nm.matches_played = read_count(reply, "matchesPlayed", _nm.matches_played);
-    _nm.matches_won = read_count(reply, "matchesWon", _nm.matches_won);
-    _nm.player_level = read_int(reply, "level", PlayerSession::level_for_wins(_nm.matches_won), 1);
-    const int rule_needed = PlayerSession::wins_needed_for(_nm.matches_won);
-    _nm.next_level_wins_needed =
+    _state.matches_played = read_count(reply, "matchesPlayed", _state.matches_played);
+    _state.matches_won = read_count(reply, "matchesWon", _state.matches_won);
+    _state.player_level = read_int(reply, "level", PlayerSession::level_for_wins(_state.matches_won), 1);
+    const int rule_needed = PlayerSession::wins_needed_for(_state.matches_won);
+    _state.next_level_wins_needed =
         server_gives_wins_needed ? read_count(reply, "nextLevelWinsNeeded", rule_needed) : rule_needed;
 }
 
 void HttpApi::push_step_after_google_sign_in()
 {
-    const QString& token = _nm.session().fcm_token();
+    const QString& token = _session.fcm_token();
     if (!token.isEmpty()) {
         register_fcm_token_http(token);
         return;
@@ -339,7 +341,7 @@ void HttpApi::send_friends_text_call(const HttpCall& call, const QString& failur
 void HttpApi::fetch_user_profile(JsonCallback callback, QObject* context)
 {
     JsonCallback done = guarded(std::move(callback), context);
-    if (_nm.user_id.isEmpty()) {
+    if (_state.user_id.isEmpty()) {
         notify(done, false, JsonValue::object());
         return;
     }
@@ -357,10 +359,10 @@ void HttpApi::fetch_user_profile(JsonCallback callback, QObject* context)
         }
         apply_statistics(result.json, true);
         if (result.json.contains("coins")) {
-            apply_coins(read_int(result.json, "coins", _nm.user_coins));
+            apply_coins(read_int(result.json, "coins", _state.user_coins));
         }
-        _nm.save_session();
-        emit _nm.player_stats_updated(_nm.player_level, _nm.matches_won, _nm.matches_played);
+        _session.save_session();
+        emit player_stats_updated(_state.player_level, _state.matches_won, _state.matches_played);
         notify(done, true, result.json);
     });
 }
@@ -368,8 +370,8 @@ void HttpApi::fetch_user_profile(JsonCallback callback, QObject* context)
 void HttpApi::set_nickname_http(const QString& new_nickname, DoneCallback callback, QObject* context)
 {
     DoneCallback done = guarded(std::move(callback), context);
-    if (_nm.user_id.isEmpty()) {
-        _nm.nickname = new_nickname;
+    if (_state.user_id.isEmpty()) {
+        _state.nickname = new_nickname;
         notify(done, true);
         return;
     }
@@ -382,7 +384,7 @@ void HttpApi::set_nickname_http(const QString& new_nickname, DoneCallback callba
             notify(done, false);
             return;
         }
-        _nm.nickname = new_nickname;
+        _state.nickname = new_nickname;
         notify(done, true);
     });
 }
@@ -469,12 +471,12 @@ void HttpApi::fetch_online_count_http(CountCallback callback, QObject* context)
              const bool ok = result.status == 200 && result.is_object() && result.json.contains("count")
                              && result.json["count"].is_number();
              if (!ok) {
-                 notify(done, false, _nm.online_players_count);
+                 notify(done, false, _state.online_players_count);
                  return;
              }
-             _nm.online_players_count = read_int(result.json, "count", 1, 1);
-             emit _nm.online_count_updated(_nm.online_players_count);
-             notify(done, true, _nm.online_players_count);
+             _state.online_players_count = read_int(result.json, "count", 1, 1);
+             emit online_count_updated(_state.online_players_count);
+             notify(done, true, _state.online_players_count);
          });
 }
 
@@ -482,9 +484,9 @@ void HttpApi::fetch_online_count_http(CountCallback callback, QObject* context)
 
 void HttpApi::apply_coins(int coins)
 {
-    _nm.user_coins = coins;
-    _nm.save_user_coins();
-    emit _nm.coins_updated(_nm.user_coins);
+    _state.user_coins = coins;
+    _session.save_user_coins();
+    emit coins_updated(_state.user_coins);
 }
 
 void HttpApi::fetch_cosmetics_http(JsonCallback callback, QObject* context)
@@ -495,13 +497,13 @@ void HttpApi::fetch_cosmetics_http(JsonCallback callback, QObject* context)
                  notify(done, false, JsonValue::array());
                  return;
              }
-             if (!_nm.equipped_cosmetics.is_object()) {
-                 _nm.equipped_cosmetics = JsonValue::object();
+             if (!_state.equipped_cosmetics.is_object()) {
+                 _state.equipped_cosmetics = JsonValue::object();
              }
              // In reply order, so a later item of the same slot replaces an earlier one.
              for (const JsonValue& item : result.json) {
                  if (item.is_object() && Json::get_bool(item, "isEquipped")) {
-                     _nm.equipped_cosmetics[text(Json::get_text(item, "slot", DEFAULT_SLOT))] = item;
+                     _state.equipped_cosmetics[text(Json::get_text(item, "slot", DEFAULT_SLOT))] = item;
                  }
              }
              notify(done, true, result.json);
@@ -518,7 +520,7 @@ void HttpApi::watch_ad_cosmetic_http(const QString& item_id, JsonCallback callba
             return;
         }
         if (result.json.contains("userCoins")) {
-            apply_coins(read_int(result.json, "userCoins", _nm.user_coins));
+            apply_coins(read_int(result.json, "userCoins", _state.user_coins));
         }
         notify(done, true, value_or_null(result.json, "item"));
     });
@@ -542,7 +544,7 @@ void HttpApi::buy_cosmetic_with_coins_http(const QString& item_id, JsonCallback 
             return;
         }
         if (result.json.contains("userCoins")) {
-            apply_coins(read_int(result.json, "userCoins", _nm.user_coins));
+            apply_coins(read_int(result.json, "userCoins", _state.user_coins));
         }
         notify(done, true, value_or_null(result.json, "item"));
     });
@@ -554,13 +556,13 @@ void HttpApi::claim_ad_coins_http(int amount, CountCallback callback, QObject* c
     call.body(JsonValue{{"amount", amount}});
     send(call, [this, session = current_session(), done = guarded(std::move(callback), context)](const Result& result) {
         if (!is_ok(result) || !is_same_session(session)) {
-            notify(done, false, _nm.user_coins);
+            notify(done, false, _state.user_coins);
             return;
         }
         if (result.json.contains("userCoins")) {
-            apply_coins(read_int(result.json, "userCoins", _nm.user_coins));
+            apply_coins(read_int(result.json, "userCoins", _state.user_coins));
         }
-        notify(done, true, _nm.user_coins);
+        notify(done, true, _state.user_coins);
     });
 }
 
@@ -569,12 +571,12 @@ void HttpApi::fetch_user_balance_http(CountCallback callback, QObject* context)
     const HttpCall call = store_call(Method::Get, QStringLiteral("/api/cosmetics/balance"));
     send(call, [this, session = current_session(), done = guarded(std::move(callback), context)](const Result& result) {
              if (!is_ok(result) || !is_same_session(session)) {
-                 notify(done, false, _nm.user_coins);
+                 notify(done, false, _state.user_coins);
                  return;
              }
              // Saved and announced on every success, also when the balance did not change.
-             apply_coins(read_int(result.json, "coins", _nm.user_coins));
-             notify(done, true, _nm.user_coins);
+             apply_coins(read_int(result.json, "coins", _state.user_coins));
+             notify(done, true, _state.user_coins);
          });
 }
 

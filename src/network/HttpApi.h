@@ -1,25 +1,35 @@
 #pragma once
 // The calls of the game server's HTTP JSON interface, each with its completion callback.
 
+#include "engine/json/Json.h"
 #include "network/HttpCall.h"
-#include "network/NetworkManager.h"
+#include "network/NetworkCallbacks.h"
+#include "network/PlayerState.h"
+#include "network/ServerEndpoints.h"
+
+#include <QObject>
 
 #include <memory>
 
+class PlayerSession;
 class QNetworkAccessManager;
 
 // Calls that change the player state do so before their callback runs. Every callback runs at
 // most once: exactly once per completed request, never when its context object is gone or the
 // service has been destroyed first.
-class HttpApi {
-public:
-    using JsonCallback = NetworkManager::JsonCallback;
-    using TextCallback = NetworkManager::TextCallback;
-    using CountCallback = NetworkManager::CountCallback;
-    using DoneCallback = NetworkManager::DoneCallback;
+class HttpApi : public QObject {
+    Q_OBJECT
 
-    explicit HttpApi(NetworkManager& network);
-    ~HttpApi();
+public:
+    using JsonValue = Json::JsonValue;
+    using JsonCallback = NetworkCallbacks::JsonCallback;
+    using TextCallback = NetworkCallbacks::TextCallback;
+    using CountCallback = NetworkCallbacks::CountCallback;
+    using DoneCallback = NetworkCallbacks::DoneCallback;
+
+    // The calls write what the server's replies say into the state and have the session save it.
+    HttpApi(PlayerState& state, const ServerEndpoints& server, PlayerSession& session);
+    ~HttpApi() override;
     HttpApi(const HttpApi&) = delete;
     HttpApi& operator=(const HttpApi&) = delete;
 
@@ -51,6 +61,11 @@ public:
     // long (0 = the calls' own limits).
     void shorten_time_outs_for_tests(int max_ms) { _time_out_cap_ms = max_ms; }
 
+signals:
+    void online_count_updated(int count);
+    void player_stats_updated(int level, int matches_won, int matches_played);
+    void coins_updated(int new_coins);
+
 private:
     void send(const HttpCall& call, HttpCall::Completion done);
 
@@ -78,7 +93,9 @@ private:
     void apply_coins(int coins);
     void push_step_after_google_sign_in();
 
-    NetworkManager& _nm;
+    PlayerState& _state;
+    const ServerEndpoints& _server;
+    PlayerSession& _session;
     std::unique_ptr<QNetworkAccessManager> _manager;
     int _time_out_cap_ms = 0;
 };

@@ -1,22 +1,23 @@
 #pragma once
 // The one global service through which the client talks to the game server, and the keeper of
-// the player's session for the whole run. The session and per-user files, the WebSocket channel
-// and the HTTP calls live in collaborator classes; the members and operations that screens reach
-// by name stay here.
+// the player's session for the whole run. It owns the player's state and the connection settings;
+// the session and per-user files, the WebSocket channel and the HTTP calls live in helper classes
+// that are handed the state, and the operations and signals that screens reach by name stay here.
 
 #include "engine/json/Json.h"
+#include "network/HitReport.h"
+#include "network/HttpApi.h"
+#include "network/JoinRequest.h"
+#include "network/NetworkCallbacks.h"
+#include "network/PlayerInputMessage.h"
+#include "network/PlayerSession.h"
+#include "network/PlayerState.h"
+#include "network/ServerEndpoints.h"
+#include "network/SocketChannel.h"
 
 #include <QObject>
 #include <QString>
 #include <QVector3D>
-
-#include <functional>
-#include <memory>
-
-class PlayerSession;
-class SocketChannel;
-class HttpApi;
-class ServerAddress;
 
 using JsonValue = Json::JsonValue;
 
@@ -24,10 +25,10 @@ class NetworkManager : public QObject {
     Q_OBJECT
 
 public:
-    using JsonCallback = std::function<void(bool ok, const JsonValue& reply)>;
-    using TextCallback = std::function<void(bool ok, const QString& text)>;
-    using CountCallback = std::function<void(bool ok, int value)>;
-    using DoneCallback = std::function<void(bool ok)>;
+    using JsonCallback = NetworkCallbacks::JsonCallback;
+    using TextCallback = NetworkCallbacks::TextCallback;
+    using CountCallback = NetworkCallbacks::CountCallback;
+    using DoneCallback = NetworkCallbacks::DoneCallback;
 
     explicit NetworkManager(QObject* parent = nullptr);
     ~NetworkManager() override;
@@ -36,36 +37,60 @@ public:
     static NetworkManager* get();
 
     // --- Connection settings -------------------------------------------------------------
-    QString server_host = QStringLiteral("127.0.0.1");
-    int server_http_port = 5000;
-    int server_ws_port = 5000;
-    bool use_secure_transport = false;  // wss/https instead of ws/http
+    const ServerEndpoints& server() const { return _server; }
+    void set_server(const ServerEndpoints& server) { _server = server; }
+    const QString& server_host() const { return _server.host; }
+    void set_server_host(const QString& host) { _server.host = host; }
+    int server_http_port() const { return _server.http_port; }
+    void set_server_http_port(int port) { _server.http_port = port; }
+    int server_ws_port() const { return _server.ws_port; }
+    void set_server_ws_port(int port) { _server.ws_port = port; }
+    bool use_secure_transport() const { return _server.secure; }
+    void set_use_secure_transport(bool secure) { _server.secure = secure; }
 
-    // "ws://host:port/ws" and "http://host:port" from the settings above.
-    QString websocket_url() const;
-    QString http_base_url() const;
-    // The server host's default HTTP port (music and cosmetic files): "http://host".
-    QString http_default_port_url() const;
+    QString websocket_url() const { return _server.websocket_url(); }
+    QString http_base_url() const { return _server.http_base_url(); }
+    QString http_default_port_url() const { return _server.http_default_port_url(); }
 
     // --- Player state ---------------------------------------------------------------------
-    QString player_id;
-    QString nickname = QStringLiteral("Penguin_Ace");
-    QString jwt_token;
-    QString user_id;
-    QString auth_provider = QStringLiteral("guest");
-    QString user_email;
-    int matches_played = 0;
-    int matches_won = 0;
-    int player_level = 1;
-    int next_level_wins_needed = 5;
-    QString current_room_id;
-    QString current_invite_code;
-    int current_team = 1;
-    QString current_room_map = QStringLiteral("Dazudoziz Arena");
-    int online_players_count = 1;
-    int user_coins = 100;
-    JsonValue equipped_cosmetics = JsonValue::object();  // slot name -> CosmeticItem record
-    bool dnd_mode = false;
+    const PlayerState& state() const { return _state; }
+    const QString& player_id() const { return _state.player_id; }
+    void set_player_id(const QString& id) { _state.player_id = id; }
+    const QString& nickname() const { return _state.nickname; }
+    // Only the name held in memory; set_nickname() below also saves it and tells the server.
+    void set_nickname_locally(const QString& name) { _state.nickname = name; }
+    const QString& jwt_token() const { return _state.jwt_token; }
+    void set_jwt_token(const QString& token) { _state.jwt_token = token; }
+    const QString& user_id() const { return _state.user_id; }
+    void set_user_id(const QString& id) { _state.user_id = id; }
+    const QString& auth_provider() const { return _state.auth_provider; }
+    void set_auth_provider(const QString& provider) { _state.auth_provider = provider; }
+    const QString& user_email() const { return _state.user_email; }
+    void set_user_email(const QString& email) { _state.user_email = email; }
+    int matches_played() const { return _state.matches_played; }
+    void set_matches_played(int count) { _state.matches_played = count; }
+    int matches_won() const { return _state.matches_won; }
+    void set_matches_won(int count) { _state.matches_won = count; }
+    int player_level() const { return _state.player_level; }
+    void set_player_level(int level) { _state.player_level = level; }
+    int next_level_wins_needed() const { return _state.next_level_wins_needed; }
+    const QString& current_room_id() const { return _state.current_room_id; }
+    void set_current_room_id(const QString& room_id) { _state.current_room_id = room_id; }
+    const QString& current_invite_code() const { return _state.current_invite_code; }
+    void set_current_invite_code(const QString& code) { _state.current_invite_code = code; }
+    int current_team() const { return _state.current_team; }
+    void set_current_team(int team) { _state.current_team = team; }
+    const QString& current_room_map() const { return _state.current_room_map; }
+    void set_current_room_map(const QString& map_name) { _state.current_room_map = map_name; }
+    int online_players_count() const { return _state.online_players_count; }
+    void set_online_players_count(int count) { _state.online_players_count = count; }
+    int user_coins() const { return _state.user_coins; }
+    void set_user_coins(int coins) { _state.user_coins = coins; }
+    const JsonValue& equipped_cosmetics() const { return _state.equipped_cosmetics; }
+    void set_equipped_cosmetics(const JsonValue& cosmetics) { _state.equipped_cosmetics = cosmetics; }
+    // Puts an item into one slot ("head", "glasses"); save_equipped_cosmetics() writes the file.
+    void set_equipped_cosmetic(const QString& slot, const JsonValue& item);
+    bool dnd_mode() const { return _state.dnd_mode; }
 
     // --- Session and per-user files --------------------------------------------------------
     void save_session();
@@ -89,13 +114,12 @@ public:
     bool is_connected_to_server() const;
     void send_ws_json(const JsonValue& message);
     void fetch_rooms_ws();
-    void join_room(const QString& room_id, int team = 1, const QString& invite_code = {});
+    void join_room(const JoinRequest& join);
     void leave_room();
     void send_quick_match(const QString& map_name, int team = 1);
-    void send_player_input(int seq, double mx, double mz, double yaw, double pitch, bool jump, bool fire,
-                           qint64 ts, bool sprint = false);
+    void send_player_input(const PlayerInputMessage& input);
     void send_fire_action(const QVector3D& pos, const QVector3D& dir, qint64 ts);
-    void send_hit_notification(const QString& target_id, qint64 ts, int damage = 28, bool is_purple = false);
+    void send_hit_notification(const HitReport& hit);
     // Runs once per frame from the scene tree's clock: advances the socket and dispatches frames.
     void poll(double delta);
 
@@ -135,10 +159,9 @@ public:
     // The push-messaging token handler (connected to the phone plug-in on Android).
     void _on_fcm_token_received(const QString& token);
 
-    // Collaborators, for the classes that implement this service's parts.
-    PlayerSession& session() { return *_session; }
-    SocketChannel& channel() { return *_channel; }
-    HttpApi& http() { return *_http; }
+    // The helpers, for tests that reach a helper's own knobs (time-outs, the session generation).
+    PlayerSession& session() { return _session; }
+    HttpApi& http() { return _http; }
 
 signals:
     void connected_to_server();
@@ -155,7 +178,14 @@ signals:
     void coins_updated(int new_coins);
 
 private:
-    std::unique_ptr<PlayerSession> _session;
-    std::unique_ptr<SocketChannel> _channel;
-    std::unique_ptr<HttpApi> _http;
+    void relay_helper_signals();
+
+    ServerEndpoints _server;
+    PlayerState _state;
+    // Declared in the order they are built and the reverse of the order they go down. The
+    // session is handed the channel and the HTTP side before they are built: it keeps the
+    // references and uses them only from start_up() on.
+    PlayerSession _session;
+    SocketChannel _channel;
+    HttpApi _http;
 };

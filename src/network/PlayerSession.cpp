@@ -9,6 +9,7 @@
 #include "engine/storage/JsonFile.h"
 #include "engine/storage/UserData.h"
 #include "network/GoogleAuthPlugin.h"
+#include "network/HttpApi.h"
 #include "network/SocketChannel.h"
 
 #include <QList>
@@ -19,6 +20,8 @@
 #include <array>
 #include <climits>
 #include <utility>
+
+using JsonValue = Json::JsonValue;
 
 namespace {
 
@@ -84,7 +87,10 @@ void increment(int& counter)
 
 }  // namespace
 
-PlayerSession::PlayerSession(NetworkManager& network) : _nm(network) {}
+PlayerSession::PlayerSession(PlayerState& state, SocketChannel& channel, HttpApi& http)
+    : _state(state), _channel(channel), _http(http)
+{
+}
 
 PlayerSession::~PlayerSession() = default;
 
@@ -98,8 +104,8 @@ void PlayerSession::start_up()
     load_user_coins();
     load_equipped_cosmetics();
     load_dnd_mode();
-    if (_nm.player_id.isEmpty()) {
-        _nm.player_id = QStringLiteral("p_%1").arg(QRandomGenerator::system()->bounded(1000, 10000));
+    if (_state.player_id.isEmpty()) {
+        _state.player_id = QStringLiteral("p_%1").arg(QRandomGenerator::system()->bounded(1000, 10000));
     }
 
     // Push messaging exists only in the phone build; desktops skip it.
@@ -124,7 +130,7 @@ void PlayerSession::save_session()
 {
     // The token before the keys, so the keys carry the round of the token now in the store. It
     // is written only when it changed: most saves (match ends, profile replies) touch no store.
-    _token.keep(_nm.jwt_token);
+    _token.keep(_state.jwt_token);
     ConfigFile::update(settings_path(), [this](ConfigFile& config) { write_session_record(config); });
 
     save_equipped_cosmetics();
@@ -153,40 +159,40 @@ bool PlayerSession::load_session()
     // An empty saved identifier counts as absent: the one already held (the device's) stays.
     const QString saved_user_id = config.get_text(USER, QStringLiteral("user_id"));
     if (!saved_user_id.isEmpty()) {
-        _nm.user_id = saved_user_id;
+        _state.user_id = saved_user_id;
     }
     const QString saved_player_id = config.get_text(USER, QStringLiteral("player_id"));
     if (!saved_player_id.isEmpty()) {
-        _nm.player_id = saved_player_id;
+        _state.player_id = saved_player_id;
     }
     const QString saved_nickname = config.get_text(USER, QStringLiteral("nickname"));
     if (!saved_nickname.isEmpty()) {
-        _nm.nickname = saved_nickname;
+        _state.nickname = saved_nickname;
     }
     const QString saved_provider = config.get_text(USER, QStringLiteral("auth_provider"));
-    _nm.auth_provider = saved_provider.isEmpty() ? GUEST : saved_provider;
+    _state.auth_provider = saved_provider.isEmpty() ? GUEST : saved_provider;
     if (config.has_section_key(USER, QStringLiteral("user_email"))) {
-        _nm.user_email = config.get_text(USER, QStringLiteral("user_email"));
+        _state.user_email = config.get_text(USER, QStringLiteral("user_email"));
     }
-    _nm.matches_played = read_count(config, QStringLiteral("matches_played"), _nm.matches_played);
-    _nm.matches_won = read_count(config, QStringLiteral("matches_won"), _nm.matches_won);
+    _state.matches_played = read_count(config, QStringLiteral("matches_played"), _state.matches_played);
+    _state.matches_won = read_count(config, QStringLiteral("matches_won"), _state.matches_won);
     if (config.has_section_key(USER, QStringLiteral("player_level"))) {
-        _nm.player_level = read_count(config, QStringLiteral("player_level"), _nm.player_level, 1);
+        _state.player_level = read_count(config, QStringLiteral("player_level"), _state.player_level, 1);
     } else {
-        _nm.player_level = level_for_wins(_nm.matches_won);
+        _state.player_level = level_for_wins(_state.matches_won);
     }
-    _nm.next_level_wins_needed = wins_needed_for(_nm.matches_won);
+    _state.next_level_wins_needed = wins_needed_for(_state.matches_won);
 
     if (!_token.token().isEmpty()) {
-        _nm.jwt_token = _token.token();
+        _state.jwt_token = _token.token();
     }
 
-    if (_nm.nickname.isEmpty()) {
+    if (_state.nickname.isEmpty()) {
         return false;
     }
-    if (_nm.auth_provider == GUEST) {
+    if (_state.auth_provider == GUEST) {
         // With no user_id the HTTP side only sets the name locally.
-        _nm.set_nickname_http(_nm.nickname);
+        _http.set_nickname_http(_state.nickname, {}, nullptr);
     }
     push_step();
     return true;
@@ -210,17 +216,17 @@ void PlayerSession::logout()
     ++_generation;
     clear_session();
 
-    _nm.jwt_token.clear();
-    _nm.user_id.clear();
-    _nm.auth_provider = GUEST;
-    _nm.user_email.clear();
+    _state.jwt_token.clear();
+    _state.user_id.clear();
+    _state.auth_provider = GUEST;
+    _state.user_email.clear();
 
     // Without a room and with nothing queued, the closed socket stays closed on the sign-in screen
     // instead of reconnecting and joining the room again under the next player.
-    _nm.current_room_id.clear();
-    _nm.current_invite_code.clear();
-    _nm.channel().clear_outgoing_queue();
-    _nm.disconnect_websocket();
+    _state.current_room_id.clear();
+    _state.current_invite_code.clear();
+    _channel.clear_outgoing_queue();
+    _channel.disconnect_websocket();
 
     if (PlatformPlugin* plugin = GoogleAuthPlugin::find()) {
         plugin->call(GoogleAuthPlugin::SIGN_OUT);
@@ -230,19 +236,19 @@ void PlayerSession::logout()
 
 void PlayerSession::set_nickname(const QString& new_nickname, DoneCallback callback, QObject* context)
 {
-    _nm.nickname = new_nickname;
+    _state.nickname = new_nickname;
     save_session();
 
     // Only while connected: a name change is not worth opening the socket for.
-    if (_nm.is_connected_to_server()) {
+    if (_channel.is_connected_to_server()) {
         JsonValue message = JsonValue::object();
         message["action"] = "set_nickname";
         message["nickname"] = Json::from_qstring(new_nickname);
-        _nm.send_ws_json(message);
+        _channel.send_ws_json(message);
     }
 
-    if (!_nm.user_id.isEmpty()) {
-        _nm.set_nickname_http(new_nickname, std::move(callback), context);
+    if (!_state.user_id.isEmpty()) {
+        _http.set_nickname_http(new_nickname, std::move(callback), context);
     } else if (callback) {
         callback(true);
     }
@@ -250,16 +256,16 @@ void PlayerSession::set_nickname(const QString& new_nickname, DoneCallback callb
 
 void PlayerSession::record_local_match_result(bool won)
 {
-    increment(_nm.matches_played);
+    increment(_state.matches_played);
     if (won) {
-        increment(_nm.matches_won);
+        increment(_state.matches_won);
     }
     // Overwrites a level the server gave until the profile reply below brings the server's.
-    apply_level_rule(_nm);
+    apply_level_rule(_state);
     save_session();
-    emit _nm.player_stats_updated(_nm.player_level, _nm.matches_won, _nm.matches_played);
-    if (!_nm.user_id.isEmpty()) {
-        _nm.fetch_user_profile();
+    emit player_stats_updated(_state.player_level, _state.matches_won, _state.matches_played);
+    if (!_state.user_id.isEmpty()) {
+        _http.fetch_user_profile({}, nullptr);
     }
 }
 
@@ -331,11 +337,11 @@ void PlayerSession::_init_device_user_id()
 
     // The account saved last is resumed only while its session is active; otherwise this device
     // continues as itself.
-    _nm.user_id = (active && !saved_user_id.isEmpty()) ? saved_user_id : device_id;
+    _state.user_id = (active && !saved_user_id.isEmpty()) ? saved_user_id : device_id;
 
     const bool device_id_saved = loaded && config.get_text(USER, DEVICE_ID_KEY) == device_id;
-    if (!device_id_saved || saved_user_id != _nm.user_id) {
-        const QString user_id = _nm.user_id;
+    if (!device_id_saved || saved_user_id != _state.user_id) {
+        const QString user_id = _state.user_id;
         ConfigFile::update(settings_path(), [&user_id, &device_id](ConfigFile& file) {
             file.set_value(USER, QStringLiteral("user_id"), user_id);
             file.set_value(USER, DEVICE_ID_KEY, device_id);
@@ -348,7 +354,7 @@ void PlayerSession::_init_device_user_id()
 void PlayerSession::save_user_coins()
 {
     JsonValue record = JsonValue::object();
-    record["coins"] = _nm.user_coins;
+    record["coins"] = _state.user_coins;
     JsonFile::write(UserData::path(COINS_FILE), record);
 }
 
@@ -358,13 +364,13 @@ void PlayerSession::load_user_coins()
     if (!record.is_object()) {
         return;
     }
-    _nm.user_coins = static_cast<int>(Json::get_int(record, "coins", 100, 0, INT_MAX));
-    Log::print(QStringLiteral("[NetworkManager] Loaded %1 coins from local cache").arg(_nm.user_coins));
+    _state.user_coins = static_cast<int>(Json::get_int(record, "coins", 100, 0, INT_MAX));
+    Log::print(QStringLiteral("[NetworkManager] Loaded %1 coins from local cache").arg(_state.user_coins));
 }
 
 void PlayerSession::set_dnd_mode(bool enabled)
 {
-    _nm.dnd_mode = enabled;
+    _state.dnd_mode = enabled;
     JsonValue record = JsonValue::object();
     record["dnd"] = enabled;
     JsonFile::write(UserData::path(DND_FILE), record);
@@ -374,13 +380,13 @@ void PlayerSession::load_dnd_mode()
 {
     const JsonValue record = JsonFile::read(UserData::path(DND_FILE));
     if (record.is_object()) {
-        _nm.dnd_mode = Json::get_bool(record, "dnd", false);
+        _state.dnd_mode = Json::get_bool(record, "dnd", false);
     }
 }
 
 void PlayerSession::save_equipped_cosmetics()
 {
-    JsonFile::write(UserData::path(COSMETICS_FILE), _nm.equipped_cosmetics);
+    JsonFile::write(UserData::path(COSMETICS_FILE), _state.equipped_cosmetics);
 }
 
 void PlayerSession::load_equipped_cosmetics()
@@ -389,15 +395,15 @@ void PlayerSession::load_equipped_cosmetics()
     if (!record.is_object()) {
         return;
     }
-    if (!_nm.equipped_cosmetics.is_object()) {
-        _nm.equipped_cosmetics = JsonValue::object();
+    if (!_state.equipped_cosmetics.is_object()) {
+        _state.equipped_cosmetics = JsonValue::object();
     }
     // A merge: slots held in memory but absent from the file stay equipped.
     for (const auto& [slot, item] : record.items()) {
-        _nm.equipped_cosmetics[slot] = item;
+        _state.equipped_cosmetics[slot] = item;
     }
     Log::print(QStringLiteral("[NetworkManager] Loaded %1 equipped cosmetics from local cache")
-                   .arg(static_cast<int>(_nm.equipped_cosmetics.size())));
+                   .arg(static_cast<int>(_state.equipped_cosmetics.size())));
 }
 
 // --- Push messaging --------------------------------------------------------------------------
@@ -408,13 +414,13 @@ void PlayerSession::_on_fcm_token_received(const QString& token)
         return;
     }
     _fcm_token = token;
-    _nm.register_fcm_token_http(token);
+    _http.register_fcm_token_http(token);
 }
 
 void PlayerSession::push_step()
 {
     if (!_fcm_token.isEmpty()) {
-        _nm.register_fcm_token_http(_fcm_token);
+        _http.register_fcm_token_http(_fcm_token);
         return;
     }
     if (!is_android()) {
@@ -437,10 +443,10 @@ int PlayerSession::wins_needed_for(int matches_won)
     return WINS_PER_LEVEL - std::max(matches_won, 0) % WINS_PER_LEVEL;
 }
 
-void PlayerSession::apply_level_rule(NetworkManager& network)
+void PlayerSession::apply_level_rule(PlayerState& state)
 {
-    network.player_level = level_for_wins(network.matches_won);
-    network.next_level_wins_needed = wins_needed_for(network.matches_won);
+    state.player_level = level_for_wins(state.matches_won);
+    state.next_level_wins_needed = wins_needed_for(state.matches_won);
 }
 
 // --- settings.cfg ----------------------------------------------------------------------------
@@ -478,14 +484,14 @@ ConfigFile::LoadResult PlayerSession::load_settings(ConfigFile& config)
 void PlayerSession::write_session_record(ConfigFile& config) const
 {
     const QList<std::pair<QString, QVariant>> record = {
-        {QStringLiteral("user_id"), _nm.user_id},
-        {QStringLiteral("player_id"), _nm.player_id},
-        {QStringLiteral("nickname"), _nm.nickname},
-        {QStringLiteral("auth_provider"), _nm.auth_provider},
-        {QStringLiteral("user_email"), _nm.user_email},
-        {QStringLiteral("matches_played"), _nm.matches_played},
-        {QStringLiteral("matches_won"), _nm.matches_won},
-        {QStringLiteral("player_level"), _nm.player_level},
+        {QStringLiteral("user_id"), _state.user_id},
+        {QStringLiteral("player_id"), _state.player_id},
+        {QStringLiteral("nickname"), _state.nickname},
+        {QStringLiteral("auth_provider"), _state.auth_provider},
+        {QStringLiteral("user_email"), _state.user_email},
+        {QStringLiteral("matches_played"), _state.matches_played},
+        {QStringLiteral("matches_won"), _state.matches_won},
+        {QStringLiteral("player_level"), _state.player_level},
         {ACTIVE_KEY, true},
     };
     config.erase_section_key(USER, LEGACY_TOKEN_KEY);

@@ -2,26 +2,33 @@
 // The player session and its per-user files: the session half of NetworkManager.
 
 #include "engine/storage/ConfigFile.h"
-#include "network/NetworkManager.h"
+#include "network/NetworkCallbacks.h"
+#include "network/PlayerState.h"
 #include "network/StoredSessionToken.h"
 
 #include <QObject>
 #include <QPointer>
 
+class HttpApi;
 class SceneTimer;
+class SocketChannel;
 
-class PlayerSession {
+class PlayerSession : public QObject {
+    Q_OBJECT
+
 public:
-    using JsonCallback = NetworkManager::JsonCallback;
-    using TextCallback = NetworkManager::TextCallback;
-    using CountCallback = NetworkManager::CountCallback;
-    using DoneCallback = NetworkManager::DoneCallback;
+    using JsonCallback = NetworkCallbacks::JsonCallback;
+    using TextCallback = NetworkCallbacks::TextCallback;
+    using CountCallback = NetworkCallbacks::CountCallback;
+    using DoneCallback = NetworkCallbacks::DoneCallback;
 
     // How long an accepted scene change blocks the next one.
     static constexpr double SCENE_CHANGE_GUARD_SECONDS = 0.35;
 
-    explicit PlayerSession(NetworkManager& network);
-    ~PlayerSession();
+    // The session writes the state, closes the channel at logout and sends the name and the push
+    // token over HTTP. It only keeps the references until start_up().
+    PlayerSession(PlayerState& state, SocketChannel& channel, HttpApi& http);
+    ~PlayerSession() override;
     PlayerSession(const PlayerSession&) = delete;
     PlayerSession& operator=(const PlayerSession&) = delete;
 
@@ -55,7 +62,10 @@ public:
     static int level_for_wins(int matches_won);
     static int wins_needed_for(int matches_won);
     // Sets player_level and next_level_wins_needed from matches_won.
-    static void apply_level_rule(NetworkManager& network);
+    static void apply_level_rule(PlayerState& state);
+
+signals:
+    void player_stats_updated(int level, int matches_won, int matches_played);
 
 private:
     bool scene_guard_active();
@@ -65,7 +75,9 @@ private:
     ConfigFile::LoadResult load_settings(ConfigFile& config);
     void write_session_record(ConfigFile& config) const;
 
-    NetworkManager& _nm;
+    PlayerState& _state;
+    SocketChannel& _channel;
+    HttpApi& _http;
     // Owns this session's timers and plug-in connections, so none of them outlives it.
     QObject _context;
     StoredSessionToken _token;

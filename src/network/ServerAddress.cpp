@@ -267,8 +267,5 @@ bool ServerAddress::is_loopback_host(const QString& host)
 void ServerAddress::apply(NetworkManager& network, const QStringList& arguments)
 {
     const ServerAddress address = resolve(arguments);
-    network.server_host = address.host;
-    network.server_http_port = address.port;
-    network.server_ws_port = address.port;
-    network.use_secure_transport = address.secure;
+    network.set_server(ServerEndpoints{address.host, address.port, address.port, address.secure});
 }

@@ -1,6 +1,7 @@
 #include "network/SocketChannel.h"
 
 #include "engine/os/Log.h"
+#include "network/PlayerSession.h"
 
 #include <QRandomGenerator>
 #include <QUrl>
@@ -13,6 +14,8 @@
 #include <iterator>
 #include <limits>
 #include <string>
+
+using JsonValue = Json::JsonValue;
 
 namespace {
 
@@ -83,7 +86,10 @@ int joined_team(const JsonValue& message, int current)
 
 }  // namespace
 
-SocketChannel::SocketChannel(NetworkManager& network) : _nm(network) {}
+SocketChannel::SocketChannel(PlayerState& state, const ServerEndpoints& server, PlayerSession& session)
+    : _state(state), _server(server), _session(session)
+{
+}
 
 SocketChannel::~SocketChannel()
 {
@@ -104,7 +110,7 @@ void SocketChannel::connect_websocket()
         _owes_closed_edge = true;
     }
 
-    const QString url = _nm.websocket_url();
+    const QString url = _server.websocket_url();
     Log::print(QStringLiteral("[NetworkManager] Connecting to WebSocket URL: ") + url);
     _since_attempt = 0.0;
     _reconnect_timer = 0.0;
@@ -241,11 +247,14 @@ void SocketChannel::fetch_rooms_ws()
     send_ws_json(message);
 }
 
-void SocketChannel::join_room(const QString& room_id, int team, const QString& invite_code)
+void SocketChannel::join_room(const JoinRequest& join)
 {
-    _nm.current_room_id = room_id;
-    _nm.current_team = team;
-    _nm.current_invite_code = invite_code;
+    const QString& room_id = join.room_id;
+    const int team = join.team;
+    const QString& invite_code = join.invite_code;
+    _state.current_room_id = room_id;
+    _state.current_team = team;
+    _state.current_invite_code = invite_code;
     ensure_player_id();
     const JsonValue cosmetics = equipped_cosmetics_list();
 
@@ -260,8 +269,8 @@ void SocketChannel::join_room(const QString& room_id, int team, const QString& i
     message["action"] = "join";
     message["roomId"] = utf8(room_id);
     message["team"] = team;
-    message["playerId"] = utf8(_nm.player_id);
-    message["nickname"] = utf8(_nm.nickname);
+    message["playerId"] = utf8(_state.player_id);
+    message["nickname"] = utf8(_state.nickname);
     message["inviteCode"] = utf8(invite_code);
     message["cosmetics"] = cosmetics;
     send_ws_json(message);
@@ -269,46 +278,46 @@ void SocketChannel::join_room(const QString& room_id, int team, const QString& i
 
 void SocketChannel::leave_room()
 {
-    if (_nm.current_room_id.isEmpty()) {
+    if (_state.current_room_id.isEmpty()) {
         return;
     }
     JsonValue message = JsonValue::object();
     message["action"] = "leave";
     send_ws_json(message);
     // Forgotten at once, also when the leave only waits in the queue, so no reconnect re-joins.
-    _nm.current_room_id.clear();
-    _nm.current_invite_code.clear();
+    _state.current_room_id.clear();
+    _state.current_invite_code.clear();
 }
 
 void SocketChannel::send_quick_match(const QString& map_name, int team)
 {
-    _nm.current_room_map = map_name;
-    _nm.current_team = team;
+    _state.current_room_map = map_name;
+    _state.current_team = team;
     ensure_player_id();
 
     JsonValue message = JsonValue::object();
     message["action"] = "quick_match";
-    message["playerId"] = utf8(_nm.player_id);
-    message["nickname"] = utf8(_nm.nickname);
+    message["playerId"] = utf8(_state.player_id);
+    message["nickname"] = utf8(_state.nickname);
     message["mapName"] = utf8(map_name);
     message["team"] = team;
     message["cosmetics"] = equipped_cosmetics_list();
     send_ws_json(message);
 }
 
-void SocketChannel::send_player_input(int seq, double mx, double mz, double yaw, double pitch, bool jump, bool fire, qint64 ts, bool sprint)
+void SocketChannel::send_player_input(const PlayerInputMessage& input)
 {
     JsonValue message = JsonValue::object();
     message["action"] = "input";
-    message["seq"] = seq;
-    message["mx"] = mx;
-    message["mz"] = mz;
-    message["yaw"] = yaw;
-    message["pitch"] = pitch;
-    message["jump"] = jump;
-    message["fire"] = fire;
-    message["sprint"] = sprint;
-    message["ts"] = static_cast<int64_t>(ts);
+    message["seq"] = input.seq;
+    message["mx"] = input.mx;
+    message["mz"] = input.mz;
+    message["yaw"] = input.yaw;
+    message["pitch"] = input.pitch;
+    message["jump"] = input.jump;
+    message["fire"] = input.fire;
+    message["sprint"] = input.sprint;
+    message["ts"] = static_cast<int64_t>(input.ts);
     send_ws_json(message);
 }
 
@@ -326,34 +335,34 @@ void SocketChannel::send_fire_action(const QVector3D& pos, const QVector3D& dir,
     send_ws_json(message);
 }
 
-void SocketChannel::send_hit_notification(const QString& target_id, qint64 ts, int damage, bool is_purple)
+void SocketChannel::send_hit_notification(const HitReport& hit)
 {
     JsonValue message = JsonValue::object();
     message["action"] = "hit";
-    message["targetId"] = utf8(target_id);
-    message["ts"] = static_cast<int64_t>(ts);
-    message["damage"] = damage;
-    message["isPurple"] = is_purple;
+    message["targetId"] = utf8(hit.target_id);
+    message["ts"] = static_cast<int64_t>(hit.ts);
+    message["damage"] = hit.damage;
+    message["isPurple"] = hit.is_purple;
     send_ws_json(message);
 }
 
 void SocketChannel::ensure_player_id()
 {
-    if (_nm.player_id.isEmpty()) {
-        _nm.player_id = random_player_id();
+    if (_state.player_id.isEmpty()) {
+        _state.player_id = random_player_id();
     }
 }
 
 JsonValue SocketChannel::equipped_cosmetics_list()
 {
-    if (!_nm.equipped_cosmetics.is_object() || _nm.equipped_cosmetics.empty()) {
-        _nm.load_equipped_cosmetics();
+    if (!_state.equipped_cosmetics.is_object() || _state.equipped_cosmetics.empty()) {
+        _session.load_equipped_cosmetics();
     }
     JsonValue list = JsonValue::array();
-    if (!_nm.equipped_cosmetics.is_object()) {
+    if (!_state.equipped_cosmetics.is_object()) {
         return list;
     }
-    for (const auto& item : _nm.equipped_cosmetics.items()) {
+    for (const auto& item : _state.equipped_cosmetics.items()) {
         if (item.value().is_object() && !item.value().empty()) {
             list.push_back(item.value());
         }
@@ -371,7 +380,7 @@ void SocketChannel::poll(double delta)
     _since_attempt = std::min(_since_attempt + delta, RECONNECT_COOLDOWN);
     if (_owes_closed_edge) {
         _owes_closed_edge = false;
-        emit _nm.connection_closed();
+        emit connection_closed();
         Log::print(QStringLiteral("[NetworkManager] WebSocket connection closed."));
     }
 
@@ -379,7 +388,7 @@ void SocketChannel::poll(double delta)
         _reconnect_timer += delta;
         if (_reconnect_timer + TIME_EPSILON >= RECONNECT_COOLDOWN) {
             _reconnect_timer = 0.0;
-            if (!_nm.current_room_id.isEmpty() || !_pending_outgoing_messages.empty()) {
+            if (!_state.current_room_id.isEmpty() || !_pending_outgoing_messages.empty()) {
                 Log::print(QStringLiteral("[NetworkManager] Attempting auto-reconnect..."));
                 connect_websocket();
             }
@@ -412,12 +421,12 @@ void SocketChannel::handle_open_edge()
 {
     _is_ws_connected = true;
     _reconnect_timer = 0.0;
-    Log::print(QStringLiteral("[NetworkManager] WebSocket connected to ") + _nm.server_host + u':'
-               + QString::number(_nm.server_ws_port));
+    Log::print(QStringLiteral("[NetworkManager] WebSocket connected to ") + _server.host + u':'
+               + QString::number(_server.ws_port));
 
     // The listeners run first and what they send goes out at once, ahead of the auth.
     const quint64 serial = _socket_serial;
-    emit _nm.connected_to_server();
+    emit connected_to_server();
     if (serial != _socket_serial) {
         return;  // a listener closed or replaced the socket
     }
@@ -425,23 +434,23 @@ void SocketChannel::handle_open_edge()
     ensure_player_id();
     JsonValue auth = JsonValue::object();
     auth["action"] = "auth";
-    auth["playerId"] = utf8(_nm.player_id);
-    auth["nickname"] = utf8(_nm.nickname);
-    auth["token"] = utf8(_nm.jwt_token);
+    auth["playerId"] = utf8(_state.player_id);
+    auth["nickname"] = utf8(_state.nickname);
+    auth["token"] = utf8(_state.jwt_token);
     send_ws_json(auth);
 
-    if (!_nm.current_room_id.isEmpty() && can_send_now()) {
+    if (!_state.current_room_id.isEmpty() && can_send_now()) {
         // Straight on the socket, never queued, and without cosmetics.
         JsonValue rejoin = JsonValue::object();
         rejoin["action"] = "join";
-        rejoin["roomId"] = utf8(_nm.current_room_id);
-        rejoin["team"] = _nm.current_team;
-        rejoin["playerId"] = utf8(_nm.player_id);
-        rejoin["nickname"] = utf8(_nm.nickname);
-        rejoin["inviteCode"] = utf8(_nm.current_invite_code);
+        rejoin["roomId"] = utf8(_state.current_room_id);
+        rejoin["team"] = _state.current_team;
+        rejoin["playerId"] = utf8(_state.player_id);
+        rejoin["nickname"] = utf8(_state.nickname);
+        rejoin["inviteCode"] = utf8(_state.current_invite_code);
         send_now(rejoin);
         Log::print(QStringLiteral("[NetworkManager] Auto-joined room on connect: ")
-                   + Log::outside_text(_nm.current_room_id));
+                   + Log::outside_text(_state.current_room_id));
     }
 
     // Through the sending path, so anything the socket can no longer take waits again.
@@ -467,7 +476,7 @@ void SocketChannel::handle_closed_edge()
         }
         dispatch(text);
     }
-    emit _nm.connection_closed();
+    emit connection_closed();
     Log::print(QStringLiteral("[NetworkManager] WebSocket connection closed."));
 }
 
@@ -495,50 +504,50 @@ void SocketChannel::dispatch(const QString& text)
     const QString type = Json::get_text(message, "type");
 
     if (type == QLatin1String("auth_ok")) {
-        _nm.player_id = non_empty_text(message, "playerId", _nm.player_id);
-        _nm.nickname = non_empty_text(message, "nickname", _nm.nickname);
+        _state.player_id = non_empty_text(message, "playerId", _state.player_id);
+        _state.nickname = non_empty_text(message, "nickname", _state.nickname);
     } else if (type == QLatin1String("rooms")) {
-        emit _nm.rooms_updated(Json::get_array(message, "list"));
+        emit rooms_updated(Json::get_array(message, "list"));
     } else if (type == QLatin1String("joined")) {
         // The room and the team are sent back on every reconnect: a value that is not what the
         // fields are (a room that is no text, a team that is neither 1 nor 2) does not become state.
         const QString room_id = Json::get_text(message, "roomId");
         const QString player_id = Json::get_text(message, "playerId");
         const QString map_name = Json::get_text(message, "mapName");
-        _nm.current_room_id = room_id;
+        _state.current_room_id = room_id;
         if (!map_name.isEmpty()) {
-            _nm.current_room_map = map_name;
+            _state.current_room_map = map_name;
         }
-        _nm.current_team = joined_team(message, _nm.current_team);
+        _state.current_team = joined_team(message, _state.current_team);
         if (!Json::get_bool(message, "isMatchmaking", false)) {
-            emit _nm.room_joined(room_id, player_id);
+            emit room_joined(room_id, player_id);
         }
     } else if (type == QLatin1String("matchmaking_status")) {
-        emit _nm.matchmaking_status_received(message);
+        emit matchmaking_status_received(message);
     } else if (type == QLatin1String("match_start")) {
-        const QString room_id = Json::get_text(message, "roomId", _nm.current_room_id);
-        const QString map_name = Json::get_text(message, "mapName", _nm.current_room_map);
+        const QString room_id = Json::get_text(message, "roomId", _state.current_room_id);
+        const QString map_name = Json::get_text(message, "mapName", _state.current_room_map);
         if (!map_name.isEmpty()) {
-            _nm.current_room_map = map_name;
+            _state.current_room_map = map_name;
         }
         // The match the server started is the room the player is in from now on.
         if (!room_id.isEmpty()) {
-            _nm.current_room_id = room_id;
+            _state.current_room_id = room_id;
         }
-        emit _nm.match_start_received(message);
-        emit _nm.room_joined(room_id, _nm.player_id);
+        emit match_start_received(message);
+        emit room_joined(room_id, _state.player_id);
     } else if (type == QLatin1String("error")) {
         const QString error = field_as_text(message, "error", QStringLiteral("error"));
         const QString error_message = field_as_text(message, "message", QStringLiteral("Sunucu hatası"));
         Log::print(QStringLiteral("[NetworkManager] Server error received: ") + Log::outside_text(error)
                    + QStringLiteral(" - ") + Log::outside_text(error_message));
-        emit _nm.room_join_failed(error, error_message);
+        emit room_join_failed(error, error_message);
     } else if (type == QLatin1String("tick")) {
-        emit _nm.game_tick_received(message);
+        emit game_tick_received(message);
     } else if (type == QLatin1String("notification")) {
-        emit _nm.notification_received(message);
+        emit notification_received(message);
     } else if (type == QLatin1String("online_count")) {
-        _nm.online_players_count = static_cast<int>(Json::get_int(message, "count", 1, 1, INT_HIGH));
-        emit _nm.online_count_updated(_nm.online_players_count);
+        _state.online_players_count = static_cast<int>(Json::get_int(message, "count", 1, 1, INT_HIGH));
+        emit online_count_updated(_state.online_players_count);
     }
 }

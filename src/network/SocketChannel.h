@@ -1,7 +1,12 @@
 #pragma once
 // The WebSocket link to the game server, polled once per frame: the real-time half of NetworkManager.
 
-#include "network/NetworkManager.h"
+#include "engine/json/Json.h"
+#include "network/HitReport.h"
+#include "network/JoinRequest.h"
+#include "network/PlayerInputMessage.h"
+#include "network/PlayerState.h"
+#include "network/ServerEndpoints.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+class PlayerSession;
+class QVector3D;
 class QWebSocket;
 
 // QWebSocket works by events; this class only records what they bring (received frames, the
@@ -19,10 +26,7 @@ class SocketChannel : public QObject {
     Q_OBJECT
 
 public:
-    using JsonCallback = NetworkManager::JsonCallback;
-    using TextCallback = NetworkManager::TextCallback;
-    using CountCallback = NetworkManager::CountCallback;
-    using DoneCallback = NetworkManager::DoneCallback;
+    using JsonValue = Json::JsonValue;
 
     // A connect or close that has not finished after this much frame time is abandoned, so a
     // server that never answers cannot hold the channel (and its queue) forever.
@@ -36,7 +40,9 @@ public:
     // one frame announced as a gigabyte is never held in memory whole.
     static constexpr quint64 MAX_INCOMING_FRAME_BYTES = 1024 * 1024;
 
-    explicit SocketChannel(NetworkManager& network);
+    // The channel writes the room, team and identity the server confirms into the state, and has
+    // the session load the equipped cosmetics when a join needs them.
+    SocketChannel(PlayerState& state, const ServerEndpoints& server, PlayerSession& session);
     ~SocketChannel() override;
     SocketChannel(const SocketChannel&) = delete;
     SocketChannel& operator=(const SocketChannel&) = delete;
@@ -46,16 +52,28 @@ public:
     bool is_connected_to_server() const;
     void send_ws_json(const JsonValue& message);
     void fetch_rooms_ws();
-    void join_room(const QString& room_id, int team, const QString& invite_code);
+    void join_room(const JoinRequest& join);
     void leave_room();
     void send_quick_match(const QString& map_name, int team);
-    void send_player_input(int seq, double mx, double mz, double yaw, double pitch, bool jump, bool fire, qint64 ts, bool sprint);
+    void send_player_input(const PlayerInputMessage& input);
     void send_fire_action(const QVector3D& pos, const QVector3D& dir, qint64 ts);
-    void send_hit_notification(const QString& target_id, qint64 ts, int damage, bool is_purple);
+    void send_hit_notification(const HitReport& hit);
     void poll(double delta);
 
     // Forgets every action waiting for the socket to open (the session's logout).
     void clear_outgoing_queue();
+
+signals:
+    void connected_to_server();
+    void connection_closed();
+    void rooms_updated(const JsonValue& rooms);
+    void room_joined(const QString& room_id, const QString& player_id);
+    void room_join_failed(const QString& err_code, const QString& err_msg);
+    void game_tick_received(const JsonValue& tick_data);
+    void notification_received(const JsonValue& notif_data);
+    void online_count_updated(int count);
+    void matchmaking_status_received(const JsonValue& data);
+    void match_start_received(const JsonValue& data);
 
 private:
     enum class ReadyState { Connecting, Open, Closing, Closed };
@@ -74,7 +92,9 @@ private:
     void ensure_player_id();
     JsonValue equipped_cosmetics_list();
 
-    NetworkManager& _nm;
+    PlayerState& _state;
+    const ServerEndpoints& _server;
+    PlayerSession& _session;
     std::unique_ptr<QWebSocket> _ws;
     // The socket's state as this channel last saw it: "the state at the start of the frame".
     ReadyState _seen_state = ReadyState::Closed;

@@ -31,13 +31,13 @@ QString AuthPlayerState::saved_nickname()
 QString AuthPlayerState::nickname()
 {
     const NetworkManager* network = NetworkManager::get();
-    return network ? network->nickname : QString();
+    return network ? network->nickname() : QString();
 }
 
 QString AuthPlayerState::auth_provider()
 {
     const NetworkManager* network = NetworkManager::get();
-    return network ? network->auth_provider : QString();
+    return network ? network->auth_provider() : QString();
 }
 
 void AuthPlayerState::sign_in_as_guest(const QString& nick)
@@ -46,15 +46,14 @@ void AuthPlayerState::sign_in_as_guest(const QString& nick)
     if (!network) {
         return;
     }
-    network->player_id =
-        QStringLiteral("guest_%1").arg(QRandomGenerator::global()->bounded(GUEST_NUMBER_MIN, GUEST_NUMBER_END));
-    if (network->user_id.isEmpty()) {
+    network->set_player_id(QStringLiteral("guest_%1").arg(QRandomGenerator::global()->bounded(GUEST_NUMBER_MIN, GUEST_NUMBER_END)));
+    if (network->user_id().isEmpty()) {
         network->_init_device_user_id();
     }
-    network->nickname = nick;
-    network->auth_provider = GUEST;
+    network->set_nickname_locally(nick);
+    network->set_auth_provider(GUEST);
     // An address left from an earlier Google attempt does not belong to the guest.
-    network->user_email.clear();
+    network->set_user_email({});
     network->save_session();
     network->set_nickname_http(nick);
 }
@@ -65,8 +64,8 @@ void AuthPlayerState::adopt_phone_sign_in()
     if (!network) {
         return;
     }
-    network->auth_provider = PHONE;
-    network->user_email.clear();
+    network->set_auth_provider(PHONE);
+    network->set_user_email({});
     network->save_session();
 }
 

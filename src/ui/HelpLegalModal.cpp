@@ -62,7 +62,7 @@ struct PlayerNames {
 PlayerNames current_player_names()
 {
     const NetworkManager* network = NetworkManager::get();
-    return network ? PlayerNames{network->nickname, network->player_id} : PlayerNames{};
+    return network ? PlayerNames{network->nickname(), network->player_id()} : PlayerNames{};
 }
 
 // A URI component: UTF-8, every byte but letters, digits and "-_.~" percent-encoded.

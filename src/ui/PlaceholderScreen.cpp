@@ -87,7 +87,7 @@ void PlaceholderScreen::apply_texts()
     const LocaleManager* locale = LocaleManager::get();
     ButtonCaption::set(_back_button, locale ? locale->t(QStringLiteral("auth_back_login_btn")) : QStringLiteral("Girişe Dön"));
     if (const NetworkManager* network = NetworkManager::get()) {
-        _player_label->setText((is_tr ? QStringLiteral("Oyuncu: ") : QStringLiteral("Player: ")) + network->nickname);
+        _player_label->setText((is_tr ? QStringLiteral("Oyuncu: ") : QStringLiteral("Player: ")) + network->nickname());
         _server_label->setText(network->http_base_url());
     }
 }

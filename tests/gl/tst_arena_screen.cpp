@@ -69,11 +69,11 @@ int count_in(const QImage& image, const QRect& area, const std::function<bool(co
 std::unique_ptr<NetworkManager> network_for(const PeerServer& server)
 {
     auto network = std::make_unique<NetworkManager>();
-    network->server_host = QStringLiteral("127.0.0.1");
-    network->server_ws_port = server.port();
-    network->server_http_port = server.port();
-    network->player_id = QStringLiteral("p_local");
-    network->nickname = QStringLiteral("Frosty");
+    network->set_server_host(QStringLiteral("127.0.0.1"));
+    network->set_server_ws_port(server.port());
+    network->set_server_http_port(server.port());
+    network->set_player_id(QStringLiteral("p_local"));
+    network->set_nickname_locally(QStringLiteral("Frosty"));
     return network;
 }
 

@@ -65,8 +65,8 @@ private slots:
             QVERIFY(server.listen());
             server.enable_game();
             NetworkManager network;
-            network.server_http_port = server.port();
-            network.server_ws_port = server.port();
+            network.set_server_http_port(server.port());
+            network.set_server_ws_port(server.port());
             LocaleManager::Settings settings;
             settings.country_lookup_base_url.clear();
             LocaleManager locale(settings);

@@ -88,8 +88,8 @@ void TestAdSettings::init()
     _server = std::make_unique<PeerServer>();
     QVERIFY(_server->listen(0));
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_http_port = _server->port();
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_http_port(_server->port());
 
     _plugin = std::make_unique<FakePlugin>(GoogleAuthPlugin::NAME);
     _plugin->add_method(GoogleAuthPlugin::INIT_ADMOB);
@@ -167,7 +167,7 @@ void TestAdSettings::settings_reply_sets_the_mode()
     QFETCH(QStringList, reward_at_once);
 
     if (status == CLOSED) {
-        _nm->server_http_port = closed_port();
+        _nm->set_server_http_port(closed_port());
     } else {
         _server->script_http("GET", "/api/settings", status, body, {{"Content-Type", "application/json"}});
     }

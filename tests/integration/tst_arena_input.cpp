@@ -120,11 +120,11 @@ void TestArenaInput::init()
     _server = std::make_unique<PeerServer>();
     QVERIFY(_server->listen());
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_ws_port = _server->port();
-    _nm->server_http_port = _server->port();
-    _nm->player_id = QStringLiteral("p_test");
-    _nm->nickname = QStringLiteral("Frosty");
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_ws_port(_server->port());
+    _nm->set_server_http_port(_server->port());
+    _nm->set_player_id(QStringLiteral("p_test"));
+    _nm->set_nickname_locally(QStringLiteral("Frosty"));
     LocaleManager::Settings settings;
     settings.country_lookup_base_url.clear();
     _locale = std::make_unique<LocaleManager>(settings);

@@ -123,11 +123,11 @@ void TestArenaJoin::init()
     QVERIFY(_server->listen());
 
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_ws_port = _server->port();
-    _nm->server_http_port = _server->port();
-    _nm->player_id = QStringLiteral("p_test");
-    _nm->nickname = QStringLiteral("Frosty");
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_ws_port(_server->port());
+    _nm->set_server_http_port(_server->port());
+    _nm->set_player_id(QStringLiteral("p_test"));
+    _nm->set_nickname_locally(QStringLiteral("Frosty"));
 
     LocaleManager::Settings settings;
     settings.country_lookup_base_url.clear();
@@ -188,7 +188,7 @@ QStringList TestArenaJoin::actions_on(int connection) const
 
 void TestArenaJoin::opening_joins_the_default_room_and_every_reconnect_rejoins()
 {
-    QVERIFY(_nm->current_room_id.isEmpty());
+    QVERIFY(_nm->current_room_id().isEmpty());
     open_arena();
     QCOMPARE(status_label()->text(), QStringLiteral("🟡 Bağlanıyor..."));
     QCOMPARE(shown_color(status_label()), ArenaGame::CONNECTING_COLOR.name());
@@ -252,7 +252,7 @@ void TestArenaJoin::server_error_shows_the_message_and_returns_to_the_lobby()
     QString room_at_change = QStringLiteral("(no change)");
     Input::MouseMode mouse_at_change = Input::MouseMode::Captured;
     connect(_tree.get(), &SceneTree::scene_changed, this, [&] {
-        room_at_change = _nm->current_room_id;
+        room_at_change = _nm->current_room_id();
         mouse_at_change = Input::mouse_mode();
     });
 
@@ -326,7 +326,7 @@ void TestArenaJoin::each_team_starts_facing_the_other_side()
     QFETCH(float, yaw);
     QFETCH(QString, figure);
     QFETCH(float, spawn_z);
-    _nm->current_team = team;
+    _nm->set_current_team(team);
     open_arena();
     QCOMPARE(_arena->camera_yaw, yaw);
     QCOMPARE(_arena->local_yaw, yaw);

@@ -122,11 +122,11 @@ void TestArenaMatchEnd::init()
     _server = std::make_unique<PeerServer>();
     QVERIFY(_server->listen());
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_ws_port = _server->port();
-    _nm->server_http_port = _server->port();
-    _nm->player_id = PLAYER_ID;
-    _nm->nickname = QStringLiteral("Frosty");
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_ws_port(_server->port());
+    _nm->set_server_http_port(_server->port());
+    _nm->set_player_id(PLAYER_ID);
+    _nm->set_nickname_locally(QStringLiteral("Frosty"));
     connect(_nm.get(), &NetworkManager::game_tick_received, this, [this] { ++_ticks_received; });
     LocaleManager::Settings settings;
     settings.country_lookup_base_url.clear();
@@ -287,7 +287,7 @@ void TestArenaMatchEnd::a_whole_match_ends_with_the_result_and_the_next_starts_i
     QVERIFY(play_until([this] { return room()->phase() == PeerRoom::Phase::Running; }));
     QVERIFY(play_until([this] { return _arena->_latest_time_rem > 0.0 && _arena->_start_countdown <= 0.0f; }));
     QVERIFY(!_arena->_is_match_ended);
-    QCOMPARE(_nm->current_room_id, ROOM_ID);
+    QCOMPARE(_nm->current_room_id(), ROOM_ID);
     QVERIFY(room()->match().find(PLAYER_ID));
     QCOMPARE(sent("leave"), 0);
     // The countdown overlay followed the server's countdown to its start word.
@@ -314,7 +314,7 @@ void TestArenaMatchEnd::pressing_leave_twice_sends_one_leave()
     // A few more frames for a second frame that should never come.
     play_until([] { return false; }, 30);
     QCOMPARE(sent("leave"), 1);
-    QVERIFY(_nm->current_room_id.isEmpty());
+    QVERIFY(_nm->current_room_id().isEmpty());
 }
 
 QTEST_MAIN(TestArenaMatchEnd)

@@ -180,9 +180,9 @@ void TestAuthScreen::init()
     _server->enable_auth();
 
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_ws_port = _server->port();
-    _nm->server_http_port = _server->port();
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_ws_port(_server->port());
+    _nm->set_server_http_port(_server->port());
     LocaleManager::Settings settings;
     settings.country_lookup_base_url.clear();
     _locale = std::make_unique<LocaleManager>(settings);
@@ -278,8 +278,8 @@ QStringList TestAuthScreen::events_named(const QString& name) const
 
 void TestAuthScreen::restored_session_shows_the_splash_then_the_lobby()
 {
-    _nm->nickname = QStringLiteral("Kar_Tanesi");
-    _nm->auth_provider = QStringLiteral("guest");
+    _nm->set_nickname_locally(QStringLiteral("Kar_Tanesi"));
+    _nm->set_auth_provider(QStringLiteral("guest"));
     _nm->save_session();
     QSignalSpy changes(_tree.get(), &SceneTree::scene_changed);
 
@@ -344,7 +344,7 @@ void TestAuthScreen::nickname_field_starts_with_the_saved_name()
 
 void TestAuthScreen::guest_enter_then_click_signs_in_once()
 {
-    _nm->user_email = QStringLiteral("eski@example.com");
+    _nm->set_user_email(QStringLiteral("eski@example.com"));
     QSignalSpy changes(_tree.get(), &SceneTree::scene_changed);
     open_screen();
     auto* field = panel_node<QLineEdit>(QStringLiteral("PhoneStep/NickRow/NicknameInput"));
@@ -358,12 +358,12 @@ void TestAuthScreen::guest_enter_then_click_signs_in_once()
              QStringList{QStringLiteral(R"({"nickname":"Buz Ustası"})")});
     QCOMPARE(status(), QStringLiteral("Buz arenasına bağlanılıyor..."));
     QCOMPARE(shown_color(panel_node<QLabel>(QStringLiteral("StatusLabel"))), QColor::fromRgbF(0.4f, 0.9f, 1.0f).name());
-    QCOMPARE(_nm->nickname, QStringLiteral("Buz Ustası"));
-    QCOMPARE(_nm->auth_provider, QStringLiteral("guest"));
-    QVERIFY(_nm->user_email.isEmpty());
-    QVERIFY2(QRegularExpression(QStringLiteral("^guest_[1-9][0-9]{4}$")).match(_nm->player_id).hasMatch(),
-             qPrintable(_nm->player_id));
-    QVERIFY(!_nm->user_id.isEmpty());
+    QCOMPARE(_nm->nickname(), QStringLiteral("Buz Ustası"));
+    QCOMPARE(_nm->auth_provider(), QStringLiteral("guest"));
+    QVERIFY(_nm->user_email().isEmpty());
+    QVERIFY2(QRegularExpression(QStringLiteral("^guest_[1-9][0-9]{4}$")).match(_nm->player_id()).hasMatch(),
+             qPrintable(_nm->player_id()));
+    QVERIFY(!_nm->user_id().isEmpty());
     const ConfigFile saved = saved_settings();
     QVERIFY(saved.get_bool(QStringLiteral("user"), QStringLiteral("has_active_session")));
     QCOMPARE(saved.get_text(QStringLiteral("user"), QStringLiteral("nickname")), QStringLiteral("Buz Ustası"));
@@ -379,7 +379,7 @@ void TestAuthScreen::guest_enter_then_click_signs_in_once()
     QCOMPARE(_tree->current_scene_path(), LOBBY);
     QCOMPARE(changes.count(), 2);
     QVERIFY(frames_until([&] { return requests_to(QStringLiteral("/api/auth/set-nickname")) == 1; }));
-    QCOMPARE(_server->auth()->nickname_of(_nm->user_id), QStringLiteral("Buz Ustası"));
+    QCOMPARE(_server->auth()->nickname_of(_nm->user_id()), QStringLiteral("Buz Ustası"));
 }
 
 void TestAuthScreen::blank_guest_name_takes_a_random_one()
@@ -393,7 +393,7 @@ void TestAuthScreen::blank_guest_name_takes_a_random_one()
     replace_field_text(field, QStringLiteral("   "));
     QVERIFY(click(panel_node<QWidget>(QStringLiteral("PhoneStep/GuestLoginButton"))));
     QVERIFY2(TURKISH_NICK.match(field->text()).hasMatch(), qPrintable(field->text()));
-    QCOMPARE(_nm->nickname, field->text());
+    QCOMPARE(_nm->nickname(), field->text());
     QCOMPARE(events_named(QStringLiteral("onboarding_guest_login")),
              QStringList{QStringLiteral(R"({"nickname":"%1"})").arg(field->text())});
 }
@@ -521,10 +521,10 @@ void TestAuthScreen::phone_request_countdown_and_verify()
     key(Qt::Key_Return);
     QCOMPARE(status(), QStringLiteral("Kod doğrulanıyor..."));
     QVERIFY(frames_until([&] { return _tree->current_scene_path() == LOBBY; }));
-    QCOMPARE(_nm->auth_provider, QStringLiteral("phone"));
-    QVERIFY(_nm->user_id.startsWith(QStringLiteral("u_")));
-    QCOMPARE(_nm->player_id, _nm->user_id);
-    QVERIFY(_nm->jwt_token.startsWith(QStringLiteral("peer-token-")));
+    QCOMPARE(_nm->auth_provider(), QStringLiteral("phone"));
+    QVERIFY(_nm->user_id().startsWith(QStringLiteral("u_")));
+    QCOMPARE(_nm->player_id(), _nm->user_id());
+    QVERIFY(_nm->jwt_token().startsWith(QStringLiteral("peer-token-")));
     const ConfigFile saved = saved_settings();
     QVERIFY(saved.get_bool(QStringLiteral("user"), QStringLiteral("has_active_session")));
     QCOMPARE(saved.get_text(QStringLiteral("user"), QStringLiteral("auth_provider")), QStringLiteral("phone"));
@@ -569,7 +569,7 @@ void TestAuthScreen::phone_request_failures_show_their_text()
     if (status < 0) {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
-        _nm->server_http_port = closed.serverPort();  // nobody answers once it closes
+        _nm->set_server_http_port(closed.serverPort());  // nobody answers once it closes
     }
     open_screen();
     request_code_for(typed);
@@ -606,7 +606,7 @@ void TestAuthScreen::code_failures_show_their_text()
     open_screen();
     request_code_for(QStringLiteral("5551234567"));
     QVERIFY(frames_until([&] { return on_step(2); }));
-    const QString before = _nm->player_id;
+    const QString before = _nm->player_id();
     type(code);
     QVERIFY(click(panel_node<QWidget>(QStringLiteral("OtpStep/VerifyOtpButton"))));
     QVERIFY(frames_until([&] { return status() == text; }));
@@ -614,7 +614,7 @@ void TestAuthScreen::code_failures_show_their_text()
     QVERIFY(on_step(2));
     QVERIFY(panel_node<QWidget>(QStringLiteral("OtpStep/VerifyOtpButton"))->isEnabled());
     QCOMPARE(requests_to(QStringLiteral("/api/auth/verify-otp")), sent ? 1 : 0);
-    QCOMPARE(_nm->player_id, before);
+    QCOMPARE(_nm->player_id(), before);
     QCOMPARE(_tree->current_scene_path(), AUTH);
 
     // Back to the number: it stays, and the countdown goes on.
@@ -675,10 +675,10 @@ void TestAuthScreen::google_sign_in_adopts_the_account()
     QCOMPARE(_plugin->calls().first().args, QVariantList{AuthScreen::google_web_client_id()});
 
     QVERIFY(frames_until([&] { return _tree->current_scene_path() == LOBBY; }));
-    QCOMPARE(_nm->auth_provider, QStringLiteral("google"));
-    QCOMPARE(_nm->user_email, QStringLiteral("kar.kral@example.com"));
-    QCOMPARE(_nm->nickname, QStringLiteral("Kar Kralı"));
-    QVERIFY(_nm->user_id.startsWith(QStringLiteral("u_")));
+    QCOMPARE(_nm->auth_provider(), QStringLiteral("google"));
+    QCOMPARE(_nm->user_email(), QStringLiteral("kar.kral@example.com"));
+    QCOMPARE(_nm->nickname(), QStringLiteral("Kar Kralı"));
+    QVERIFY(_nm->user_id().startsWith(QStringLiteral("u_")));
     const ConfigFile saved = saved_settings();
     QVERIFY(saved.get_bool(QStringLiteral("user"), QStringLiteral("has_active_session")));
     QCOMPARE(saved.get_text(QStringLiteral("user"), QStringLiteral("user_email")), QStringLiteral("kar.kral@example.com"));
@@ -734,13 +734,13 @@ void TestAuthScreen::google_failure_leaves_the_session_untouched()
     if (how == QLatin1String("offline")) {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
-        _nm->server_http_port = closed.serverPort();  // nobody answers once it closes
+        _nm->set_server_http_port(closed.serverPort());  // nobody answers once it closes
     }
-    _nm->nickname = QStringLiteral("Eski_Ad");
+    _nm->set_nickname_locally(QStringLiteral("Eski_Ad"));
     open_screen();
-    const QString player_id = _nm->player_id;
-    const QString provider = _nm->auth_provider;
-    const QString email = _nm->user_email;
+    const QString player_id = _nm->player_id();
+    const QString provider = _nm->auth_provider();
+    const QString email = _nm->user_email();
     const QByteArray file = settings_bytes();
 
     auto* guest = panel_node<QWidget>(QStringLiteral("PhoneStep/GuestLoginButton"));
@@ -758,10 +758,10 @@ void TestAuthScreen::google_failure_leaves_the_session_untouched()
     QCOMPARE(modal->spinner()->text(), QStringLiteral("❌"));
     QCOMPARE(shown_color(modal->title()), QColor::fromRgbF(1.0f, 0.35f, 0.35f).name());
 
-    QCOMPARE(_nm->nickname, QStringLiteral("Eski_Ad"));
-    QCOMPARE(_nm->player_id, player_id);
-    QCOMPARE(_nm->auth_provider, provider);
-    QCOMPARE(_nm->user_email, email);
+    QCOMPARE(_nm->nickname(), QStringLiteral("Eski_Ad"));
+    QCOMPARE(_nm->player_id(), player_id);
+    QCOMPARE(_nm->auth_provider(), provider);
+    QCOMPARE(_nm->user_email(), email);
     QCOMPARE(settings_bytes(), file);
 
     // The window takes every press and key: neither the guest button under it nor Enter, which
@@ -783,7 +783,7 @@ void TestAuthScreen::google_failure_leaves_the_session_untouched()
     // A guest sign-in afterwards still works.
     QVERIFY(click(guest));
     QCOMPARE(events_named(QStringLiteral("onboarding_guest_login")).size(), 1);
-    QCOMPARE(_nm->auth_provider, QStringLiteral("guest"));
+    QCOMPARE(_nm->auth_provider(), QStringLiteral("guest"));
 }
 
 void TestAuthScreen::footer_buttons_open_the_help_window()

@@ -118,11 +118,11 @@ void TestHttpCallsRequests::init()
     QVERIFY(_server->listen(0));
 
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_http_port = _server->port();
-    _nm->server_ws_port = _server->port();
-    _nm->user_id = USER_ID;
-    _nm->player_id = PLAYER_ID;
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_http_port(_server->port());
+    _nm->set_server_ws_port(_server->port());
+    _nm->set_user_id(USER_ID);
+    _nm->set_player_id(PLAYER_ID);
 
     _outcome = Outcome();
     NetworkManager* nm = _nm.get();
@@ -147,9 +147,9 @@ void TestHttpCallsRequests::cleanup()
 void TestHttpCallsRequests::answer(const QString& method, const QString& path, int status, const QByteArray& body)
 {
     if (status == 0) {
-        _nm->server_http_port = closed_port();
+        _nm->set_server_http_port(closed_port());
     } else if (status < 0) {
-        _nm->server_host = QStringLiteral("no such host");
+        _nm->set_server_host(QStringLiteral("no such host"));
     } else {
         _server->script_http(method, path, status, body);
     }
@@ -251,7 +251,7 @@ void TestHttpCallsRequests::requests_follow_the_call_table()
     QFETCH(QByteArray, body);
 
     // Every call names the session by its token, when there is one.
-    _nm->jwt_token = QStringLiteral("jwt-secret-5d1");
+    _nm->set_jwt_token(QStringLiteral("jwt-secret-5d1"));
     call(*_nm, _outcome);
     QVERIFY(wait_until([&] { return _server->received_requests().size() == size_t(1); }));
     const PeerHttpRequest& request = _server->received_requests().front();
@@ -298,14 +298,14 @@ void TestHttpCallsRequests::user_identifier_rules()
     QFETCH(QString, expected_header);
     QFETCH(QString, expected_id);
 
-    _nm->user_id = user_id;
+    _nm->set_user_id(user_id);
     call(*_nm, _outcome);
     const PeerHttpRequest* request = wait_for_request(path);
     QVERIFY(request);
 
     if (expected_header == "device") {
-        QCOMPARE(_nm->user_id.size(), 36);
-        expected_header = _nm->user_id;
+        QCOMPARE(_nm->user_id().size(), 36);
+        expected_header = _nm->user_id();
     }
     QCOMPARE(QString::fromUtf8(request->header("X-User-Id")), expected_header);
     QVERIFY(request->header("X-Evil").isEmpty());
@@ -506,7 +506,7 @@ void TestHttpCallsRequests::callbacks_follow_the_success_rules()
     QFETCH(bool, ok);
     QFETCH(QString, value);
 
-    _nm->online_players_count = 4;
+    _nm->set_online_players_count(4);
     answer(method, path, status, body);
     call(*_nm, _outcome);
     // Even a request that cannot be started answers from the event loop, like a refused one.
@@ -541,12 +541,12 @@ void TestHttpCallsRequests::calls_answered_without_a_request()
     QFETCH(QString, value);
     QFETCH(QString, nickname);
 
-    _nm->user_id.clear();
+    _nm->set_user_id({});
     call(*_nm, _outcome);
     QCOMPARE(_outcome.calls, callbacks);
     QCOMPARE(_outcome.ok, ok);
     QCOMPARE(_outcome.value, value);
-    QCOMPARE(_nm->nickname, nickname);
+    QCOMPARE(_nm->nickname(), nickname);
 
     // A later request reaches the server; nothing came before it.
     Outcome probe;
@@ -632,7 +632,7 @@ void TestHttpCallsRequests::callback_is_dropped_with_its_context()
     QFETCH(bool, unstartable);
 
     if (unstartable) {
-        _nm->server_host = QStringLiteral("no such host");
+        _nm->set_server_host(QStringLiteral("no such host"));
     } else {
         _server->script_http("GET", "/api/cosmetics/balance", 200, R"({"success":true,"coins":55})");
     }
@@ -666,7 +666,7 @@ void TestHttpCallsRequests::service_destroyed_with_calls_in_flight_calls_nobody(
     call::rooms(*_nm, _outcome);
     call::google_login(*_nm, _outcome);
     QVERIFY(wait_until([&] { return _server->received_requests().size() == size_t(4); }));
-    _nm->server_host = QStringLiteral("no such host");
+    _nm->set_server_host(QStringLiteral("no such host"));
     call::maps(*_nm, _outcome);
 
     _nm.reset();

@@ -117,11 +117,11 @@ void TestHttpCallsState::init()
     QVERIFY(_server->listen(0));
 
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_http_port = _server->port();
-    _nm->server_ws_port = _server->port();
-    _nm->user_id = USER_ID;
-    _nm->player_id = PLAYER_ID;
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_http_port(_server->port());
+    _nm->set_server_ws_port(_server->port());
+    _nm->set_user_id(USER_ID);
+    _nm->set_player_id(PLAYER_ID);
 
     _outcome = Outcome();
     NetworkManager* nm = _nm.get();
@@ -152,9 +152,9 @@ void TestHttpCallsState::cleanup()
 void TestHttpCallsState::answer(const QString& method, const QString& path, int status, const QByteArray& body)
 {
     if (status == 0) {
-        _nm->server_http_port = closed_port();
+        _nm->set_server_http_port(closed_port());
     } else if (status < 0) {
-        _nm->server_host = QStringLiteral("no such host");
+        _nm->set_server_host(QStringLiteral("no such host"));
     } else {
         _server->script_http(method, path, status, body);
     }
@@ -237,7 +237,7 @@ void TestHttpCallsState::sign_in_replies_start_the_session()
 
     compare_state(*_nm, state);
     QVERIFY(session_is_active());
-    QCOMPARE(CredentialStore::instance().read("jwt_token").value_or(QString()), _nm->jwt_token);
+    QCOMPARE(CredentialStore::instance().read("jwt_token").value_or(QString()), _nm->jwt_token());
 }
 
 void TestHttpCallsState::google_sign_in_registers_the_push_token_again_data()
@@ -317,7 +317,7 @@ void TestHttpCallsState::profile_reply_updates_the_statistics()
     QFETCH(QStringList, events);
     QFETCH(QString, coins_file);
 
-    _nm->matches_played = 10;
+    _nm->set_matches_played(10);
     _server->script_http("GET", "/api/auth/profile", 200, reply);
     call::profile(*_nm, _outcome);
     QVERIFY(wait_until([&] { return _outcome.calls == 1; }));
@@ -376,7 +376,7 @@ void TestHttpCallsState::store_replies_update_coins_and_cosmetics()
     QFETCH(QStringList, events);
     QFETCH(QString, coins_file);
 
-    _nm->equipped_cosmetics = JsonValue{{"glasses", {{"id", "g0"}}}};
+    _nm->set_equipped_cosmetics(JsonValue{{"glasses", {{"id", "g0"}}}});
     _server->script_http(method, path, 200, reply);
     call(*_nm, _outcome);
     QVERIFY(wait_until([&] { return _outcome.calls == 1; }));
@@ -436,7 +436,7 @@ void TestHttpCallsState::console_lines()
         _nm->http().shorten_time_outs_for_tests(SHORT_TIME_OUT_MS);
     }
     if (status == 0) {
-        _nm->server_http_port = closed_port();
+        _nm->set_server_http_port(closed_port());
     } else {
         _server->script_http_delayed("POST", path, status, body, {}, delay_ms);
     }
@@ -487,8 +487,8 @@ void TestHttpCallsState::failures_leave_the_player_state_intact()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
 
-    _nm->online_players_count = 4;
-    _nm->equipped_cosmetics = JsonValue{{"glasses", {{"id", "g0"}}}};
+    _nm->set_online_players_count(4);
+    _nm->set_equipped_cosmetics(JsonValue{{"glasses", {{"id", "g0"}}}});
     const QMap<QString, QString> before = state_of(*_nm);
     answer(method, path, status, body);
     call(*_nm, _outcome);
@@ -549,7 +549,7 @@ void TestHttpCallsState::late_reply_after_logout_changes_nothing()
     } else {
         // What a sign-in reply does to the account while the previous player's call is out.
         user = QStringLiteral("acct-next");
-        _nm->user_id = user;
+        _nm->set_user_id(user);
     }
     QVERIFY(wait_until([&] { return _outcome.calls == 1; }));
 

@@ -116,9 +116,9 @@ void TestSessionHttp::cleanup()
 NetworkManager& TestSessionHttp::start()
 {
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_http_port = _peer->port();
-    _nm->server_ws_port = _peer->port();
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_http_port(_peer->port());
+    _nm->set_server_ws_port(_peer->port());
     return *_nm;
 }
 
@@ -195,11 +195,11 @@ void TestSessionHttp::guest_resume_resends_the_name()
     if (no_identifier_known) {
         // Start-up gave the player the device identifier; here neither memory nor file holds one.
         write_user_keys(saved);
-        nm.user_id.clear();
+        nm.set_user_id({});
     }
 
     QVERIFY(nm.load_session());
-    QCOMPARE(nm.nickname, QStringLiteral("Kartopu"));
+    QCOMPARE(nm.nickname(), QStringLiteral("Kartopu"));
 
     if (!expected_request_user_id.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(requests_to("/api/auth/set-nickname").size(), 1, WAIT_MS);
@@ -216,9 +216,9 @@ void TestSessionHttp::match_result_is_shown_before_the_profile_request()
 {
     _peer->script_http("GET", "/api/auth/profile", 200, R"({"success":true,"matchesWon":9,"matchesPlayed":20})");
     NetworkManager& nm = start();
-    nm.user_id = QStringLiteral("acct-42");
-    nm.matches_played = 9;
-    nm.matches_won = 4;
+    nm.set_user_id(QStringLiteral("acct-42"));
+    nm.set_matches_played(9);
+    nm.set_matches_won(4);
     QSignalSpy stats(&nm, &NetworkManager::player_stats_updated);
 
     nm.record_local_match_result(true);
@@ -236,8 +236,8 @@ void TestSessionHttp::late_profile_reply_after_logout_keeps_the_session_ended()
     _peer->script_http_delayed("GET", "/api/auth/profile", 200, R"({"success":true,"matchesWon":30,"coins":999})",
                                {}, 200);
     NetworkManager& nm = start();
-    nm.user_id = QStringLiteral("acct-42");
-    nm.matches_won = 4;
+    nm.set_user_id(QStringLiteral("acct-42"));
+    nm.set_matches_won(4);
     nm.save_session();
     QSignalSpy stats(&nm, &NetworkManager::player_stats_updated);
     std::optional<bool> answer;
@@ -249,15 +249,15 @@ void TestSessionHttp::late_profile_reply_after_logout_keeps_the_session_ended()
 
     QCOMPARE(*answer, false);
     QVERIFY(!session_is_active());
-    QCOMPARE(nm.user_id, QString());
-    QCOMPARE(nm.matches_won, 4);
+    QCOMPARE(nm.user_id(), QString());
+    QCOMPARE(nm.matches_won(), 4);
     QCOMPARE(stats.count(), 0);
 }
 
 void TestSessionHttp::push_token_is_registered_and_never_printed()
 {
     NetworkManager& nm = start();
-    const QString user_id = nm.user_id;
+    const QString user_id = nm.user_id();
 
     nm._on_fcm_token_received(QString());
     http_barrier();
@@ -269,7 +269,7 @@ void TestSessionHttp::push_token_is_registered_and_never_printed()
              ordered_json({{"userId", user_id.toStdString()}, {"token", "fcm-7d1e-secret"}}));
 
     // Every save registers the known token again, for whichever account is now signed in.
-    nm.user_id = QStringLiteral("acct-42");
+    nm.set_user_id(QStringLiteral("acct-42"));
     nm.save_session();
     QTRY_COMPARE_WITH_TIMEOUT(requests_to("/api/notifications/register-token").size(), 2, WAIT_MS);
     QCOMPARE(requests_to("/api/notifications/register-token").last().json().value("userId", ""),
@@ -296,7 +296,7 @@ void TestSessionHttp::name_change_reaches_the_socket_only_while_connected()
     QFETCH(bool, connected);
     QFETCH(QStringList, expected_actions);
     NetworkManager& nm = start();
-    nm.user_id = QStringLiteral("acct-42");
+    nm.set_user_id(QStringLiteral("acct-42"));
     if (connected) {
         connect_socket();
     }
@@ -321,9 +321,9 @@ void TestSessionHttp::name_change_reaches_the_socket_only_while_connected()
 void TestSessionHttp::logout_leaves_no_room_or_queue_for_the_next_connect()
 {
     NetworkManager& nm = start();
-    nm.current_room_id = QStringLiteral("room_frostbite_1");
-    nm.current_invite_code = QStringLiteral("K7Q2");
-    nm.send_hit_notification(QStringLiteral("p_2"), 1, 28, false);  // queued while closed
+    nm.set_current_room_id(QStringLiteral("room_frostbite_1"));
+    nm.set_current_invite_code(QStringLiteral("K7Q2"));
+    nm.send_hit_notification({QStringLiteral("p_2"), 1, 28, false});  // queued while closed
 
     nm.logout();
     connect_socket();

@@ -166,13 +166,13 @@ void TestSocketChannel::init()
     QVERIFY(_server->listen());
 
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_ws_port = _server->port();
-    _nm->server_http_port = _server->port();
-    _nm->player_id = QStringLiteral("p_test");
-    _nm->nickname = QStringLiteral("Frosty");
-    _nm->jwt_token = TOKEN;
-    _nm->equipped_cosmetics = JsonValue::parse(R"({"head":{"id":"hat_1","name":"Beanie"},"glasses":{},"scarf":"x"})");
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_ws_port(_server->port());
+    _nm->set_server_http_port(_server->port());
+    _nm->set_player_id(QStringLiteral("p_test"));
+    _nm->set_nickname_locally(QStringLiteral("Frosty"));
+    _nm->set_jwt_token(TOKEN);
+    _nm->set_equipped_cosmetics(JsonValue::parse(R"({"head":{"id":"hat_1","name":"Beanie"},"glasses":{},"scarf":"x"})"));
     record_signals();
     g_log.clear();
 }
@@ -214,7 +214,7 @@ void TestSocketChannel::record_signals()
             [this](const JsonValue& data) { _events << "matchmaking_status_received(" + dump(data) + ")"; });
     // The room as the listeners of match_start see it, too.
     connect(nm, &NetworkManager::match_start_received, this, [this, nm](const JsonValue& data) {
-        _events << "match_start_received(" + dump(data) + ") in " + nm->current_room_id;
+        _events << "match_start_received(" + dump(data) + ") in " + nm->current_room_id();
     });
 }
 
@@ -264,7 +264,7 @@ void TestSocketChannel::perform(const QString& op)
         events_until([] { return false; }, 50);  // time for the client to read the upgrade reply
         QVERIFY(!_nm->is_connected_to_server());
     } else if (name == "join") {
-        _nm->join_room(field.value(1), field.value(2).toInt(), field.value(3));
+        _nm->join_room({field.value(1), field.value(2).toInt(), field.value(3)});
     } else if (name == "leave") {
         _nm->leave_room();
     } else if (name == "fetch") {
@@ -272,13 +272,13 @@ void TestSocketChannel::perform(const QString& op)
     } else if (name == "quick") {
         _nm->send_quick_match(field.value(1), field.value(2).toInt());
     } else if (name == "input") {
-        _nm->send_player_input(42, 1.0, -0.5, 90.0, 0.0, true, false, 1700000000123, true);
+        _nm->send_player_input({42, 1.0, -0.5, 90.0, 0.0, true, false, true, 1700000000123});
     } else if (name == "fire") {
         _nm->send_fire_action(QVector3D(1.5f, 0.1f, -2.0f), QVector3D(0.0f, 0.0f, 1.0f), 99);
     } else if (name == "hit") {
-        _nm->send_hit_notification(field.value(1), 5);
+        _nm->send_hit_notification({field.value(1), 5});
     } else if (name == "purple_hit") {
-        _nm->send_hit_notification(field.value(1), 6, 35, true);
+        _nm->send_hit_notification({field.value(1), 6, 35, true});
     } else if (name == "nick") {
         JsonValue message = JsonValue::object();
         message["action"] = "set_nickname";
@@ -331,13 +331,13 @@ QStringList TestSocketChannel::summaries_before_sentinel()
 
 void TestSocketChannel::open_edge_sends_listeners_auth_rejoin_then_queue()
 {
-    _nm->current_room_id = QStringLiteral("room_frostbite_1");
-    _nm->current_team = 2;
+    _nm->set_current_room_id(QStringLiteral("room_frostbite_1"));
+    _nm->set_current_team(2);
     // The arena joins its room again as soon as the socket opens.
     connect(_nm.get(), &NetworkManager::connected_to_server, this,
-            [this] { _nm->join_room(QStringLiteral("room_frostbite_1"), 2, QString()); });
+            [this] { _nm->join_room({QStringLiteral("room_frostbite_1"), 2, QString()}); });
 
-    _nm->send_hit_notification(QStringLiteral("p_bot"), 1234);
+    _nm->send_hit_notification({QStringLiteral("p_bot"), 1234});
     _nm->fetch_rooms_ws();
     QVERIFY(frames_until([this] { return _server->received_frames().size() >= 5; }));
 
@@ -468,12 +468,12 @@ void TestSocketChannel::client_messages_keep_key_order_and_number_kinds()
 
 void TestSocketChannel::missing_player_id_is_made_before_auth()
 {
-    _nm->player_id.clear();
+    _nm->set_player_id({});
     open_connection();
     const PeerFrame auth = _server->received_frames().front();
     const QString sent_id = Json::get_text(auth.json, "playerId");
     QVERIFY2(QRegularExpression(QStringLiteral("^p_[1-9][0-9]{4}$")).match(sent_id).hasMatch(), qPrintable(sent_id));
-    QCOMPARE(_nm->player_id, sent_id);
+    QCOMPARE(_nm->player_id(), sent_id);
 }
 
 void TestSocketChannel::server_messages_data()
@@ -573,7 +573,7 @@ void TestSocketChannel::server_messages()
     QFETCH(QString, state);
 
     open_connection();
-    _nm->current_room_id = QStringLiteral("room_1");
+    _nm->set_current_room_id(QStringLiteral("room_1"));
     const int id = _server->client_ids().last();
     QVERIFY(_server->push(id, frame));
     QVERIFY(_server->push(id, SENTINEL));
@@ -582,8 +582,8 @@ void TestSocketChannel::server_messages()
     // The sentinel comes last: every frame is dispatched in the order it arrived.
     QCOMPARE(_events.takeLast(), SENTINEL_EVENT);
     QCOMPARE(_events, events);
-    const QString actual = QStringList{_nm->current_room_id, _nm->current_room_map, QString::number(_nm->current_team),
-                                       QString::number(_nm->online_players_count), _nm->player_id, _nm->nickname}
+    const QString actual = QStringList{_nm->current_room_id(), _nm->current_room_map(), QString::number(_nm->current_team()),
+                                       QString::number(_nm->online_players_count()), _nm->player_id(), _nm->nickname()}
                                .join('|');
     QCOMPARE(actual, state);
     QVERIFY(_nm->is_connected_to_server());
@@ -601,7 +601,7 @@ void TestSocketChannel::disconnect_websocket_reconnects_only_with_a_room()
     QFETCH(QString, room);
 
     open_connection();
-    _nm->current_room_id = room;
+    _nm->set_current_room_id(room);
     const int first_client = _server->client_ids().last();
     _nm->disconnect_websocket();
     QVERIFY(!_nm->is_connected_to_server());
@@ -642,7 +642,7 @@ void TestSocketChannel::disconnect_while_connecting_opens_nothing()
 void TestSocketChannel::server_close_keeps_the_room_and_rejoins()
 {
     open_connection();
-    _nm->join_room(QStringLiteral("room_1"), 2, QStringLiteral("K1"));
+    _nm->join_room({QStringLiteral("room_1"), 2, QStringLiteral("K1")});
     QVERIFY(frames_until([this] { return _server->received_frames().size() >= 2; }));
     _events.clear();
 
@@ -655,9 +655,9 @@ void TestSocketChannel::server_close_keeps_the_room_and_rejoins()
     QVERIFY(has_line(QStringLiteral("[NetworkManager] Server error received: room_full - Sunucu hatası")));
     QVERIFY(has_line(QStringLiteral("[NetworkManager] WebSocket connection closed.")));
     QVERIFY(!_nm->is_connected_to_server());
-    QCOMPARE(_nm->current_room_id, QStringLiteral("room_1"));
-    QCOMPARE(_nm->current_team, 2);
-    QCOMPARE(_nm->current_invite_code, QStringLiteral("K1"));
+    QCOMPARE(_nm->current_room_id(), QStringLiteral("room_1"));
+    QCOMPARE(_nm->current_team(), 2);
+    QCOMPARE(_nm->current_invite_code(), QStringLiteral("K1"));
 
     // Exactly 2.0 s of closed frames later the client tries again, on its own.
     frames(RECONNECT_FRAMES - 1);
@@ -675,9 +675,9 @@ void TestSocketChannel::server_close_keeps_the_room_and_rejoins()
 void TestSocketChannel::garbage_and_a_cut_off_frame_leave_the_state_intact()
 {
     open_connection();
-    _nm->join_room(QStringLiteral("room_1"), 2, QString());
-    _nm->current_room_map = QStringLiteral("Ice Cave");
-    _nm->online_players_count = 7;
+    _nm->join_room({QStringLiteral("room_1"), 2, QString()});
+    _nm->set_current_room_map(QStringLiteral("Ice Cave"));
+    _nm->set_online_players_count(7);
     const int id = _server->client_ids().last();
     for (const QByteArray& garbage : {QByteArray("\xff\xfe\x00 not text", 12), QByteArray("{{{{"), QByteArray("[1,2]"),
                                       QByteArray("null"), QByteArray(R"({"type":"joined","roomId":)"),
@@ -705,18 +705,18 @@ void TestSocketChannel::garbage_and_a_cut_off_frame_leave_the_state_intact()
     frames_for_ms(300);
     frames(2 * RECONNECT_FRAMES);
     QVERIFY(count_lines(RECONNECT_LINE) >= 1);
-    QCOMPARE(_nm->current_room_id, QStringLiteral("room_1"));
-    QCOMPARE(_nm->current_team, 2);
-    QCOMPARE(_nm->current_room_map, QStringLiteral("Ice Cave"));
-    QCOMPARE(_nm->online_players_count, 7);
-    QCOMPARE(_nm->player_id, QStringLiteral("p_test"));
+    QCOMPARE(_nm->current_room_id(), QStringLiteral("room_1"));
+    QCOMPARE(_nm->current_team(), 2);
+    QCOMPARE(_nm->current_room_map(), QStringLiteral("Ice Cave"));
+    QCOMPARE(_nm->online_players_count(), 7);
+    QCOMPARE(_nm->player_id(), QStringLiteral("p_test"));
     QCOMPARE(_events, QStringList{"connection_closed"});
 }
 
 void TestSocketChannel::unstartable_url_warns_and_retries()
 {
-    _nm->server_host = QStringLiteral("bad host");
-    _nm->join_room(QStringLiteral("room_1"), 1, QString());
+    _nm->set_server_host(QStringLiteral("bad host"));
+    _nm->join_room({QStringLiteral("room_1"), 1, QString()});
     const QString warning = QStringLiteral("Could not connect to WebSocket URL: ws://bad host:%1/ws").arg(_server->port());
     QCOMPARE(count_lines(warning, true), 1);
     QVERIFY(!_nm->is_connected_to_server());
@@ -728,7 +728,7 @@ void TestSocketChannel::unstartable_url_warns_and_retries()
     QCOMPARE(count_lines(warning, true), 2);
 
     // Once the address is right, the next attempt delivers what waited.
-    _nm->server_host = QStringLiteral("127.0.0.1");
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
     frames(RECONNECT_FRAMES);
     QVERIFY(frames_until([this] { return _server->received_frames().size() >= 3; }));
     QCOMPARE(summaries(_server->received_frames()), (QStringList{"auth", "join room_1", "join room_1 +cosmetics"}));
@@ -746,8 +746,8 @@ void TestSocketChannel::server_that_never_answers_is_given_up_and_retried()
             held.append(socket);
         }
     });
-    _nm->server_ws_port = silent.serverPort();
-    _nm->join_room(QStringLiteral("room_1"), 1, QString());
+    _nm->set_server_ws_port(silent.serverPort());
+    _nm->join_room({QStringLiteral("room_1"), 1, QString()});
     QCOMPARE(count_lines(CONNECTING_PREFIX), 1);
 
     const int stall_frames = static_cast<int>(SocketChannel::STALLED_SOCKET_TIMEOUT * 60);
@@ -762,14 +762,14 @@ void TestSocketChannel::server_that_never_answers_is_given_up_and_retried()
 
     // Given up at the time-out; the usual reconnect period later it tries again, now at a server
     // that answers, and what waited is delivered.
-    _nm->server_ws_port = _server->port();
+    _nm->set_server_ws_port(_server->port());
     frames(1 + RECONNECT_FRAMES - 1);
     QCOMPARE(count_lines(CONNECTING_PREFIX), 1);
     frames(1);
     QCOMPARE(count_lines(CONNECTING_PREFIX), 2);
     QVERIFY(frames_until([this] { return _server->received_frames().size() >= 3; }));
     QCOMPARE(summaries(_server->received_frames()), (QStringList{"auth", "join room_1", "join room_1 +cosmetics"}));
-    QCOMPARE(_nm->current_room_id, QStringLiteral("room_1"));
+    QCOMPARE(_nm->current_room_id(), QStringLiteral("room_1"));
 }
 
 void TestSocketChannel::connection_attempts_follow_the_reconnect_period_data()
@@ -796,14 +796,14 @@ void TestSocketChannel::connection_attempts_follow_the_reconnect_period()
     }
     // Nothing listens on the port any more: every attempt is refused.
     _server.reset();
-    _nm->current_room_id = room;
+    _nm->set_current_room_id(room);
     g_log.clear();
 
     QList<double> attempts;
     constexpr int FRAMES = 300;  // 5.0 s
     for (int frame = 0; frame < FRAMES; ++frame) {
         const int before = count_lines(CONNECTING_PREFIX);
-        _nm->send_player_input(frame, 0.0, 1.0, 0.0, 0.0, false, false, frame, false);
+        _nm->send_player_input({frame, 0.0, 1.0, 0.0, 0.0, false, false, false, frame});
         _tree->advance(FRAME);
         if (count_lines(CONNECTING_PREFIX) > before) {
             attempts.append(std::round(frame * FRAME * 100.0) / 100.0);

@@ -100,19 +100,19 @@ void ConsoleCapture::clear()
 QMap<QString, QString> state_of(const NetworkManager& nm)
 {
     return {
-        {"user", nm.user_id},
-        {"player", nm.player_id},
-        {"nick", nm.nickname},
-        {"provider", nm.auth_provider},
-        {"email", nm.user_email},
-        {"token", nm.jwt_token},
-        {"played", QString::number(nm.matches_played)},
-        {"won", QString::number(nm.matches_won)},
-        {"level", QString::number(nm.player_level)},
-        {"needed", QString::number(nm.next_level_wins_needed)},
-        {"coins", QString::number(nm.user_coins)},
-        {"online", QString::number(nm.online_players_count)},
-        {"cosmetics", QString::fromUtf8(Json::dump_compact(nm.equipped_cosmetics))},
+        {"user", nm.user_id()},
+        {"player", nm.player_id()},
+        {"nick", nm.nickname()},
+        {"provider", nm.auth_provider()},
+        {"email", nm.user_email()},
+        {"token", nm.jwt_token()},
+        {"played", QString::number(nm.matches_played())},
+        {"won", QString::number(nm.matches_won())},
+        {"level", QString::number(nm.player_level())},
+        {"needed", QString::number(nm.next_level_wins_needed())},
+        {"coins", QString::number(nm.user_coins())},
+        {"online", QString::number(nm.online_players_count())},
+        {"cosmetics", QString::fromUtf8(Json::dump_compact(nm.equipped_cosmetics()))},
     };
 }
 

@@ -273,8 +273,8 @@ void TestHelpLegalModal::deletion_request_opens_an_encoded_mail_link()
     MailCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
     _locale->set_language(lang);
-    _nm->nickname = QStringLiteral("Buz Kızı Ğ&?=#");
-    _nm->player_id = QStringLiteral("guest_48213");
+    _nm->set_nickname_locally(QStringLiteral("Buz Kızı Ğ&?=#"));
+    _nm->set_player_id(QStringLiteral("guest_48213"));
     _modal->open(1);
 
     QVERIFY(click(node<QAbstractButton>("BottomBar/DeleteRequestBtn")));

@@ -89,17 +89,17 @@ JsonValue item(const char* id, const char* slot)
 // A player signed in with a Google account, in a room.
 void sign_in_with_google(NetworkManager& nm)
 {
-    nm.user_id = QStringLiteral("acct-42");
-    nm.player_id = QStringLiteral("acct-42");
-    nm.jwt_token = QStringLiteral("tok-9f2c-secret");
-    nm.auth_provider = QStringLiteral("google");
-    nm.user_email = QStringLiteral("kar@example.com");
-    nm.nickname = QStringLiteral("Buzul");
-    nm.matches_played = 9;
-    nm.matches_won = 7;
-    nm.player_level = 4;
-    nm.current_room_id = QStringLiteral("room_frostbite_1");
-    nm.current_invite_code = QStringLiteral("K7Q2");
+    nm.set_user_id(QStringLiteral("acct-42"));
+    nm.set_player_id(QStringLiteral("acct-42"));
+    nm.set_jwt_token(QStringLiteral("tok-9f2c-secret"));
+    nm.set_auth_provider(QStringLiteral("google"));
+    nm.set_user_email(QStringLiteral("kar@example.com"));
+    nm.set_nickname_locally(QStringLiteral("Buzul"));
+    nm.set_matches_played(9);
+    nm.set_matches_won(7);
+    nm.set_player_level(4);
+    nm.set_current_room_id(QStringLiteral("room_frostbite_1"));
+    nm.set_current_invite_code(QStringLiteral("K7Q2"));
 }
 
 }  // namespace
@@ -195,26 +195,26 @@ void TestPlayerSession::first_run_saves_a_new_device_identifier()
 {
     NetworkManager& nm = start();
 
-    QVERIFY2(UUID_V4.match(nm.user_id).hasMatch(), qPrintable(nm.user_id));
+    QVERIFY2(UUID_V4.match(nm.user_id()).hasMatch(), qPrintable(nm.user_id()));
     const ConfigFile settings = read_settings();
     QCOMPARE(settings.sections(), QStringList{USER});
     QCOMPARE(settings.section_keys(USER), (QStringList{"user_id", "device_id"}));
-    QCOMPARE(settings.get_text(USER, "user_id"), nm.user_id);
-    QCOMPARE(settings.get_text(USER, "device_id"), nm.user_id);
+    QCOMPARE(settings.get_text(USER, "user_id"), nm.user_id());
+    QCOMPARE(settings.get_text(USER, "device_id"), nm.user_id());
 
-    QVERIFY(QRegularExpression("^p_[1-9][0-9]{3}$").match(nm.player_id).hasMatch());
-    QCOMPARE(nm.user_coins, 100);
-    QCOMPARE(nm.dnd_mode, false);
+    QVERIFY(QRegularExpression("^p_[1-9][0-9]{3}$").match(nm.player_id()).hasMatch());
+    QCOMPARE(nm.user_coins(), 100);
+    QCOMPARE(nm.dnd_mode(), false);
     QVERIFY(!nm.load_session());
 
     // Two devices never share an identifier.
-    const QString first = nm.user_id;
+    const QString first = nm.user_id();
     _nm.reset();
     _user_data.reset();
     _user_data = std::make_unique<TempUserData>();
     start();
-    QVERIFY(UUID_V4.match(_nm->user_id).hasMatch());
-    QVERIFY(_nm->user_id != first);
+    QVERIFY(UUID_V4.match(_nm->user_id()).hasMatch());
+    QVERIFY(_nm->user_id() != first);
 }
 
 void TestPlayerSession::device_identifier_at_start_up_data()
@@ -274,8 +274,8 @@ void TestPlayerSession::device_identifier_at_start_up()
     } else {
         QCOMPARE(device_id, expected_device_id);
     }
-    QCOMPARE(nm.user_id, expected_user_id == FRESH ? device_id : expected_user_id);
-    QCOMPARE(settings.get_text(USER, "user_id"), nm.user_id);
+    QCOMPARE(nm.user_id(), expected_user_id == FRESH ? device_id : expected_user_id);
+    QCOMPARE(settings.get_text(USER, "user_id"), nm.user_id());
 }
 
 // --- Saving and restoring --------------------------------------------------------------------
@@ -289,9 +289,9 @@ void TestPlayerSession::session_round_trip_keeps_the_token_out_of_settings()
         QVERIFY(other_owners.save(settings_path()));
     }
     NetworkManager& nm = start();
-    const QString device_id = nm.user_id;
+    const QString device_id = nm.user_id();
     sign_in_with_google(nm);
-    nm.equipped_cosmetics["head"] = item("hat_01", "head");
+    nm.set_equipped_cosmetic(QStringLiteral("head"), item("hat_01", "head"));
     nm.save_session();
 
     const ConfigFile settings = read_settings();
@@ -308,17 +308,17 @@ void TestPlayerSession::session_round_trip_keeps_the_token_out_of_settings()
     restart();
     NetworkManager& resumed = *_nm;
     QVERIFY(resumed.load_session());
-    QCOMPARE(resumed.user_id, QStringLiteral("acct-42"));
-    QCOMPARE(resumed.player_id, QStringLiteral("acct-42"));
-    QCOMPARE(resumed.jwt_token, QStringLiteral("tok-9f2c-secret"));
-    QCOMPARE(resumed.auth_provider, QStringLiteral("google"));
-    QCOMPARE(resumed.user_email, QStringLiteral("kar@example.com"));
-    QCOMPARE(resumed.nickname, QStringLiteral("Buzul"));
-    QCOMPARE(resumed.matches_played, 9);
-    QCOMPARE(resumed.matches_won, 7);
-    QCOMPARE(resumed.player_level, 4);
-    QCOMPARE(resumed.next_level_wins_needed, 3);
-    QCOMPARE(resumed.equipped_cosmetics, JsonValue({{"head", item("hat_01", "head")}}));
+    QCOMPARE(resumed.user_id(), QStringLiteral("acct-42"));
+    QCOMPARE(resumed.player_id(), QStringLiteral("acct-42"));
+    QCOMPARE(resumed.jwt_token(), QStringLiteral("tok-9f2c-secret"));
+    QCOMPARE(resumed.auth_provider(), QStringLiteral("google"));
+    QCOMPARE(resumed.user_email(), QStringLiteral("kar@example.com"));
+    QCOMPARE(resumed.nickname(), QStringLiteral("Buzul"));
+    QCOMPARE(resumed.matches_played(), 9);
+    QCOMPARE(resumed.matches_won(), 7);
+    QCOMPARE(resumed.player_level(), 4);
+    QCOMPARE(resumed.next_level_wins_needed(), 3);
+    QCOMPARE(resumed.equipped_cosmetics(), JsonValue({{"head", item("hat_01", "head")}}));
 
     for (const QString& line : std::as_const(g_lines)) {
         QVERIFY2(!line.contains("tok-9f2c-secret"), qPrintable(line));
@@ -339,7 +339,7 @@ void TestPlayerSession::legacy_token_moves_into_the_credential_store()
     QVERIFY(!file_bytes("settings.cfg").contains("old-tok-77"));
     QCOMPARE(_store->read("jwt_token"), std::optional<QString>("old-tok-77"));
     QVERIFY(nm.load_session());
-    QCOMPARE(nm.jwt_token, QStringLiteral("old-tok-77"));
+    QCOMPARE(nm.jwt_token(), QStringLiteral("old-tok-77"));
     for (const QString& line : std::as_const(g_lines)) {
         QVERIFY2(!line.contains("old-tok-77"), qPrintable(line));
     }
@@ -360,20 +360,20 @@ void TestPlayerSession::inactive_session_takes_nothing()
     QVERIFY(_store->write("jwt_token", "tok-old"));
     write_file("equipped_cosmetics.json", R"({"head":{"id":"hat_01","slot":"head"}})");
     NetworkManager& nm = start();
-    nm.equipped_cosmetics = JsonValue::object();
-    const QString player_id = nm.player_id;
+    nm.set_equipped_cosmetics(JsonValue::object());
+    const QString player_id = nm.player_id();
 
     QVERIFY(!nm.load_session());
 
-    QCOMPARE(nm.user_id, QStringLiteral("dev-1"));
-    QCOMPARE(nm.player_id, player_id);
-    QCOMPARE(nm.nickname, QStringLiteral("Penguin_Ace"));
-    QCOMPARE(nm.jwt_token, QString());
-    QCOMPARE(nm.auth_provider, QStringLiteral("guest"));
-    QCOMPARE(nm.user_email, QString());
-    QCOMPARE(nm.matches_played, 0);
-    QCOMPARE(nm.player_level, 1);
-    QCOMPARE(nm.equipped_cosmetics, JsonValue({{"head", item("hat_01", "head")}}));
+    QCOMPARE(nm.user_id(), QStringLiteral("dev-1"));
+    QCOMPARE(nm.player_id(), player_id);
+    QCOMPARE(nm.nickname(), QStringLiteral("Penguin_Ace"));
+    QCOMPARE(nm.jwt_token(), QString());
+    QCOMPARE(nm.auth_provider(), QStringLiteral("guest"));
+    QCOMPARE(nm.user_email(), QString());
+    QCOMPARE(nm.matches_played(), 0);
+    QCOMPARE(nm.player_level(), 1);
+    QCOMPARE(nm.equipped_cosmetics(), JsonValue({{"head", item("hat_01", "head")}}));
 }
 
 void TestPlayerSession::saved_level_or_level_rule_data()
@@ -400,9 +400,9 @@ void TestPlayerSession::saved_level_or_level_rule()
     NetworkManager& nm = start();
 
     QVERIFY(nm.load_session());
-    QCOMPARE(nm.matches_won, 12);
-    QCOMPARE(nm.player_level, expected_level);
-    QCOMPARE(nm.next_level_wins_needed, expected_needed);
+    QCOMPARE(nm.matches_won(), 12);
+    QCOMPARE(nm.player_level(), expected_level);
+    QCOMPARE(nm.next_level_wins_needed(), expected_needed);
 }
 
 // --- Level rule and match results ------------------------------------------------------------
@@ -449,18 +449,18 @@ void TestPlayerSession::local_match_result()
     QFETCH(int, expected_level);
     QFETCH(int, expected_needed);
     NetworkManager& nm = start();
-    nm.user_id.clear();  // no account: no profile request follows
-    nm.matches_played = 9;
-    nm.matches_won = 4;
-    nm.player_level = 6;  // from the server; the rule overwrites it until the next profile reply
+    nm.set_user_id({});  // no account: no profile request follows
+    nm.set_matches_played(9);
+    nm.set_matches_won(4);
+    nm.set_player_level(6);  // from the server; the rule overwrites it until the next profile reply
     QSignalSpy stats(&nm, &NetworkManager::player_stats_updated);
 
     nm.record_local_match_result(won);
 
-    QCOMPARE(nm.matches_played, 10);
-    QCOMPARE(nm.matches_won, expected_won);
-    QCOMPARE(nm.player_level, expected_level);
-    QCOMPARE(nm.next_level_wins_needed, expected_needed);
+    QCOMPARE(nm.matches_played(), 10);
+    QCOMPARE(nm.matches_won(), expected_won);
+    QCOMPARE(nm.player_level(), expected_level);
+    QCOMPARE(nm.next_level_wins_needed(), expected_needed);
     QCOMPARE(stats.count(), 1);
     QCOMPARE(stats.at(0), (QVariantList{expected_level, expected_won, 10}));
     const ConfigFile settings = read_settings();
@@ -472,13 +472,13 @@ void TestPlayerSession::local_match_result()
 void TestPlayerSession::nickname_without_account_answers_at_once()
 {
     NetworkManager& nm = start();
-    nm.user_id.clear();
+    nm.set_user_id({});
     QList<bool> answers;
 
     nm.set_nickname(QStringLiteral("Kartopu"), [&answers](bool ok) { answers.append(ok); });
 
     QCOMPARE(answers, QList<bool>{true});
-    QCOMPARE(nm.nickname, QStringLiteral("Kartopu"));
+    QCOMPARE(nm.nickname(), QStringLiteral("Kartopu"));
     QCOMPARE(read_settings().get_text(USER, "nickname"), QStringLiteral("Kartopu"));
     QCOMPARE(read_settings().get_bool(USER, "has_active_session"), true);
 }
@@ -509,8 +509,8 @@ void TestPlayerSession::logout_ends_the_account_but_keeps_the_player()
     QVERIFY(PluginRegistry::register_singleton(GoogleAuthPlugin::NAME, &plugin));
     NetworkManager& nm = start();
     sign_in_with_google(nm);
-    nm.user_coins = 340;
-    nm.equipped_cosmetics["head"] = item("hat_01", "head");
+    nm.set_user_coins(340);
+    nm.set_equipped_cosmetic(QStringLiteral("head"), item("hat_01", "head"));
     nm.save_session();
     const int generation = nm.session().generation();
     if (credentials != "store") {
@@ -521,18 +521,18 @@ void TestPlayerSession::logout_ends_the_account_but_keeps_the_player()
     tree.advance_frames(1);
 
     QCOMPARE(nm.session().generation(), generation + 1);
-    QCOMPARE(nm.jwt_token, QString());
-    QCOMPARE(nm.user_id, QString());
-    QCOMPARE(nm.auth_provider, QStringLiteral("guest"));
-    QCOMPARE(nm.user_email, QString());
-    QCOMPARE(nm.current_room_id, QString());
-    QCOMPARE(nm.current_invite_code, QString());
+    QCOMPARE(nm.jwt_token(), QString());
+    QCOMPARE(nm.user_id(), QString());
+    QCOMPARE(nm.auth_provider(), QStringLiteral("guest"));
+    QCOMPARE(nm.user_email(), QString());
+    QCOMPARE(nm.current_room_id(), QString());
+    QCOMPARE(nm.current_invite_code(), QString());
     // The player stays who they were on this device.
-    QCOMPARE(nm.player_id, QStringLiteral("acct-42"));
-    QCOMPARE(nm.nickname, QStringLiteral("Buzul"));
-    QCOMPARE(nm.matches_won, 7);
-    QCOMPARE(nm.user_coins, 340);
-    QCOMPARE(nm.equipped_cosmetics.size(), size_t(1));
+    QCOMPARE(nm.player_id(), QStringLiteral("acct-42"));
+    QCOMPARE(nm.nickname(), QStringLiteral("Buzul"));
+    QCOMPARE(nm.matches_won(), 7);
+    QCOMPARE(nm.user_coins(), 340);
+    QCOMPARE(nm.equipped_cosmetics().size(), size_t(1));
 
     QCOMPARE(read_settings().get_bool(USER, "has_active_session", true), false);
     QCOMPARE(CredentialStore::instance().read("jwt_token"), std::nullopt);
@@ -556,7 +556,7 @@ void TestPlayerSession::guest_after_logout_continues_as_the_device()
 {
     QFETCH(bool, restart_first);
     NetworkManager& first = start();
-    const QString device_id = first.user_id;
+    const QString device_id = first.user_id();
     sign_in_with_google(first);
     first.save_session();
     first.logout();
@@ -564,11 +564,11 @@ void TestPlayerSession::guest_after_logout_continues_as_the_device()
     if (restart_first) {
         restart();
     } else {
-        QCOMPARE(first.user_id, QString());
+        QCOMPARE(first.user_id(), QString());
         first._init_device_user_id();
     }
 
-    QCOMPARE(_nm->user_id, device_id);
+    QCOMPARE(_nm->user_id(), device_id);
     QCOMPARE(read_settings().get_text(USER, "user_id"), device_id);
 }
 
@@ -624,15 +624,15 @@ void TestPlayerSession::refused_scene_path_holds_no_guard()
 void TestPlayerSession::cosmetics_file_merges_into_memory()
 {
     NetworkManager& nm = start();
-    nm.equipped_cosmetics = JsonValue::object();
-    nm.equipped_cosmetics["glasses"] = item("goggles_02", "glasses");
+    nm.set_equipped_cosmetics(JsonValue::object());
+    nm.set_equipped_cosmetic(QStringLiteral("glasses"), item("goggles_02", "glasses"));
     write_file("equipped_cosmetics.json", R"({"head":{"id":"hat_01","slot":"head"}})");
     g_lines.clear();
 
     nm.load_equipped_cosmetics();
 
     const JsonValue expected = {{"glasses", item("goggles_02", "glasses")}, {"head", item("hat_01", "head")}};
-    QCOMPARE(nm.equipped_cosmetics, expected);
+    QCOMPARE(nm.equipped_cosmetics(), expected);
     QCOMPARE(g_lines, QStringList{"[NetworkManager] Loaded 2 equipped cosmetics from local cache"});
 
     nm.save_equipped_cosmetics();
@@ -660,7 +660,7 @@ void TestPlayerSession::coins_cache()
     QFETCH(int, expected_coins);
     QFETCH(QStringList, expected_lines);
     NetworkManager& nm = start();
-    nm.user_coins = 7;
+    nm.set_user_coins(7);
     if (!file.isEmpty()) {
         write_file("player_coins.json", file);
     }
@@ -668,10 +668,10 @@ void TestPlayerSession::coins_cache()
 
     nm.load_user_coins();
 
-    QCOMPARE(nm.user_coins, expected_coins);
+    QCOMPARE(nm.user_coins(), expected_coins);
     QCOMPARE(g_lines, expected_lines);
 
-    nm.user_coins = 321;
+    nm.set_user_coins(321);
     nm.save_user_coins();
     QCOMPARE(file_bytes("player_coins.json"), QByteArray(R"({"coins":321})"));
 }
@@ -682,7 +682,7 @@ void TestPlayerSession::dnd_mode_survives_a_restart()
     QCOMPARE(file_bytes("dnd_mode.json"), QByteArray(R"({"dnd":true})"));
 
     restart();
-    QCOMPARE(_nm->dnd_mode, true);
+    QCOMPARE(_nm->dnd_mode(), true);
 }
 
 void TestPlayerSession::desktop_asks_the_plugin_for_no_push_token()
@@ -788,10 +788,10 @@ void TestPlayerSession::server_address_precedence()
 
     ServerAddress::apply(nm, arguments);
 
-    QCOMPARE(nm.server_host, host);
-    QCOMPARE(nm.server_http_port, port);
-    QCOMPARE(nm.server_ws_port, port);
-    QCOMPARE(nm.use_secure_transport, secure);
+    QCOMPARE(nm.server_host(), host);
+    QCOMPARE(nm.server_http_port(), port);
+    QCOMPARE(nm.server_ws_port(), port);
+    QCOMPARE(nm.use_secure_transport(), secure);
     QCOMPARE(nm.websocket_url(), QStringLiteral("%1://%2:%3/ws").arg(secure ? "wss" : "ws", host).arg(port));
     QCOMPARE(g_lines.size(), warnings);
     for (const QString& line : std::as_const(g_lines)) {

@@ -92,11 +92,11 @@ std::map<QString, QByteArray> all_user_files()
 
 void sign_in(NetworkManager& nm, const QString& account, const QString& token, const QString& name)
 {
-    nm.user_id = account;
-    nm.player_id = account;
-    nm.jwt_token = token;
-    nm.auth_provider = QStringLiteral("google");
-    nm.nickname = name;
+    nm.set_user_id(account);
+    nm.set_player_id(account);
+    nm.set_jwt_token(token);
+    nm.set_auth_provider(QStringLiteral("google"));
+    nm.set_nickname_locally(name);
     nm.save_session();
 }
 
@@ -172,7 +172,7 @@ void TestSessionStorage::session_saves_touch_the_store_only_when_the_token_chang
     NetworkManager& resumed = restart();
     const int start_up_reads = store.reads - reads_before_restart;
     QVERIFY(resumed.load_session());
-    QCOMPARE(resumed.jwt_token, TOKEN_B);
+    QCOMPARE(resumed.jwt_token(), TOKEN_B);
     QCOMPARE(store.reads - reads_before_restart, start_up_reads);
 
     resumed.logout();
@@ -227,11 +227,11 @@ void TestSessionStorage::cut_short_saves_never_pair_a_session_with_another_token
     NetworkManager& next = restart();
     QCOMPARE(next.load_session(), resumed);
     if (resumed) {
-        QCOMPARE(next.user_id, QStringLiteral("acct-77"));
-        QCOMPARE(next.jwt_token, TOKEN_B);
+        QCOMPARE(next.user_id(), QStringLiteral("acct-77"));
+        QCOMPARE(next.jwt_token(), TOKEN_B);
     } else {
         // Neither A's session with B's token nor the reverse: no token is taken at all.
-        QCOMPARE(next.jwt_token, QString());
+        QCOMPARE(next.jwt_token(), QString());
     }
 }
 
@@ -254,8 +254,8 @@ void TestSessionStorage::refused_writes_leave_every_per_user_file_byte_identical
         QVERIFY(other_owners.save(settings_path()));
     }
     NetworkManager& nm = restart();
-    nm.equipped_cosmetics = JsonValue{{"head", {{"id", "hat_01"}, {"slot", "head"}}}};
-    nm.user_coins = 340;
+    nm.set_equipped_cosmetics(JsonValue{{"head", {{"id", "hat_01"}, {"slot", "head"}}}});
+    nm.set_user_coins(340);
     sign_in(nm, QStringLiteral("acct-42"), TOKEN_A, QStringLiteral("Buzul"));
     nm.save_user_coins();
     nm.set_dnd_mode(false);
@@ -269,10 +269,10 @@ void TestSessionStorage::refused_writes_leave_every_per_user_file_byte_identical
         FileSizeLimit limit(static_cast<rlim_t>(space));
         QVERIFY(limit.ok());
         sign_in(nm, QStringLiteral("acct-77"), TOKEN_B, QStringLiteral("Kar"));
-        nm.user_coins = 999;
+        nm.set_user_coins(999);
         nm.save_user_coins();
         nm.set_dnd_mode(true);
-        nm.equipped_cosmetics["head"] = JsonValue{{"id", "hat_02"}, {"slot", "head"}};
+        nm.set_equipped_cosmetic(QStringLiteral("head"), JsonValue{{"id", "hat_02"}, {"slot", "head"}});
         nm.save_equipped_cosmetics();
         nm.record_local_match_result(true);
         // The sound's own key, written the way every owner of the shared file writes it.
@@ -287,17 +287,17 @@ void TestSessionStorage::refused_writes_leave_every_per_user_file_byte_identical
         QVERIFY2(after.at(name) == bytes, qPrintable(name + " changed"));
     }
     // The game goes on with what it holds in memory.
-    QCOMPARE(nm.user_coins, 999);
-    QCOMPARE(nm.dnd_mode, true);
-    QCOMPARE(nm.matches_won, 1);
+    QCOMPARE(nm.user_coins(), 999);
+    QCOMPARE(nm.dnd_mode(), true);
+    QCOMPARE(nm.matches_won(), 1);
 
     // The next run finds the last session that was saved whole, with its own token.
     NetworkManager& next = restart();
     QVERIFY(next.load_session());
-    QCOMPARE(next.user_id, QStringLiteral("acct-42"));
-    QCOMPARE(next.nickname, QStringLiteral("Buzul"));
-    QCOMPARE(next.jwt_token, TOKEN_A);
-    QCOMPARE(next.user_coins, 340);
+    QCOMPARE(next.user_id(), QStringLiteral("acct-42"));
+    QCOMPARE(next.nickname(), QStringLiteral("Buzul"));
+    QCOMPARE(next.jwt_token(), TOKEN_A);
+    QCOMPARE(next.user_coins(), 340);
 }
 
 QTEST_MAIN(TestSessionStorage)
