@@ -77,14 +77,14 @@ void TestMapScreens::a_match_shows_the_rooms_map()
     PeerGame& game = server.enable_game(options);
 
     NetworkManager network;
-    network.server_host = QStringLiteral("127.0.0.1");
-    network.server_ws_port = server.port();
-    network.server_http_port = server.port();
-    network.player_id = QStringLiteral("p_local");
-    network.nickname = QStringLiteral("Frosty");
+    network.set_server_host(QStringLiteral("127.0.0.1"));
+    network.set_server_ws_port(server.port());
+    network.set_server_http_port(server.port());
+    network.set_player_id(QStringLiteral("p_local"));
+    network.set_nickname_locally(QStringLiteral("Frosty"));
     // As the lobby leaves them once the player is in the room.
-    network.current_room_id = room_id;
-    network.current_room_map = map_name;
+    network.set_current_room_id(room_id);
+    network.set_current_room_map(map_name);
     LocaleManager::Settings locale_settings;
     locale_settings.country_lookup_base_url.clear();
     LocaleManager locale(locale_settings);

@@ -141,8 +141,8 @@ void TestArenaMatch::start(const PeerGameOptions& options, const QString& room_i
 {
     // As the lobby leaves them once the player is in the room.
     _room_id = room_id;
-    _nm->current_room_id = room_id;
-    _nm->current_room_map = map_name;
+    _nm->set_current_room_id(room_id);
+    _nm->set_current_room_map(map_name);
     _game = &_server->enable_game(options);
     QVERIFY(_tree->change_scene_to_file(QString::fromLatin1(ArenaGame::SCENE_PATH)));
     _tree->advance(FRAME);

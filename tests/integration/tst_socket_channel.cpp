@@ -851,7 +851,7 @@ void TestSocketChannel::frame_beyond_the_frame_cap_is_refused()
             socket->setOutgoingFrameSize(4 * 1024 * 1024);
         }
     });
-    _nm->server_ws_port = server.serverPort();
+    _nm->set_server_ws_port(server.serverPort());
     _nm->connect_websocket();
     QVERIFY(frames_until([&] { return _nm->is_connected_to_server() && !sockets.isEmpty(); }));
     _events.clear();
