@@ -14,7 +14,10 @@ AudioDevice::AudioDevice(const QString& device_name)
                          .arg(device_name.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(device_name)));
         return;
     }
-    _context = alcCreateContext(_device, nullptr);
+    // OpenAL sets aside mixing memory for every source it may be asked for (256 unless told),
+    // several megabytes that a program with a dozen voices never uses.
+    const ALCint attributes[] = {ALC_MONO_SOURCES, MAX_MONO_SOURCES, ALC_STEREO_SOURCES, MAX_STEREO_SOURCES, 0};
+    _context = alcCreateContext(_device, attributes);
     if (!_context || alcMakeContextCurrent(_context) != ALC_TRUE) {
         Log::warning(QStringLiteral("AudioDevice: the audio output could not be started; sound stays off."));
         if (_context) {

@@ -13,6 +13,11 @@ struct ALCcontext_struct;
 // clip and voice made on it keeps its state without making a sound.
 class AudioDevice {
 public:
+    // The sources (voices) the output is made for: what the sound service plays at once, with
+    // room to spare. A voice made past them stays silent.
+    static constexpr int MAX_MONO_SOURCES = 32;
+    static constexpr int MAX_STEREO_SOURCES = 8;
+
     // An empty name opens the system's default output.
     explicit AudioDevice(const QString& device_name = {});
     ~AudioDevice();

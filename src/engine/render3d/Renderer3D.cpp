@@ -552,9 +552,24 @@ GLuint Renderer3D::texture_for(const QImage& image)
     _gl->glGenTextures(1, &texture.id);
     _gl->glBindTexture(GL_TEXTURE_2D, texture.id);
     _gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    _gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba.width(), rgba.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                      rgba.constBits());
-    _gl->glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are made here rather than by glGenerateMipmap: on a software renderer
+    // the first call compiles a shader in the driver, a stall of tens of milliseconds in the
+    // frame that first shows a label. Each level halves the one before (the box filter that
+    // generated levels use too), down to one pixel.
+    QImage level = rgba;
+    GLint index = 0;
+    while (true) {
+        _gl->glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, level.width(), level.height(), 0, GL_RGBA,
+                          GL_UNSIGNED_BYTE, level.constBits());
+        if (level.width() == 1 && level.height() == 1) {
+            break;
+        }
+        level = level.scaled(std::max(level.width() / 2, 1), std::max(level.height() / 2, 1), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        ++index;
+    }
+    _gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, index);
     _gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     _gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     _gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
