@@ -1,5 +1,6 @@
 #include "arena/ArenaEventFeed.h"
 
+#include "engine/SceneTimer.h"
 #include "engine/SceneTree.h"
 #include "engine/TransformEffect.h"
 #include "engine/Tween.h"
@@ -102,15 +103,57 @@ void ArenaEventFeed::add_line(const QString& text)
     if (!_event_vbox->layout()) {
         new QVBoxLayout(_event_vbox);
     }
-    auto* line = new QLabel(_event_vbox);
-    line->setObjectName(QStringLiteral("EventLine"));
-    line->setTextFormat(Qt::PlainText);
-    line->setText(QStringLiteral("⚡ ") + text);
-    line->setStyleSheet(
+    // A line whose time is up is hidden at once and freed at the end of the frame: never reused.
+    while (!_lines.empty() && (!_lines.front().label || _lines.front().label->isHidden())) {
+        _lines.pop_front();
+    }
+    Line line;
+    if (static_cast<int>(_lines.size()) >= MAX_LINES) {
+        // The oldest line makes room: its label is moved to the bottom with the new text.
+        line = _lines.front();
+        _lines.pop_front();
+        if (line.timer) {
+            delete line.timer.data();
+        }
+        _event_vbox->layout()->removeWidget(line.label);
+    } else {
+        line.label = make_line_label();
+    }
+    line.label->setText(QStringLiteral("⚡ ") + text);
+    _event_vbox->layout()->addWidget(line.label);
+    line.label->show();
+    free_line_later(line);
+    _lines.push_back(line);
+}
+
+QLabel* ArenaEventFeed::make_line_label()
+{
+    auto* label = new QLabel(_event_vbox);
+    label->setObjectName(QStringLiteral("EventLine"));
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(
         QStringLiteral("color: %1; font-size: %2px;").arg(LINE_COLOR.name(QColor::HexRgb)).arg(LINE_FONT_PX));
-    _event_vbox->layout()->addWidget(line);
-    line->show();
-    free_after(line, LINE_SECONDS);
+    return label;
+}
+
+// The timer belongs to the label, so a line freed early takes its timer with it.
+void ArenaEventFeed::free_line_later(Line& line)
+{
+    QPointer<QLabel> guard(line.label);
+    if (SceneTree* tree = SceneTree::get()) {
+        line.timer = tree->create_timer(LINE_SECONDS, line.label, [guard, tree] {
+            if (guard) {
+                guard->hide();
+                tree->queue_free(guard);
+            }
+        });
+        return;
+    }
+    auto* timer = new QTimer(line.label);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, line.label, [guard] { delete guard.data(); });
+    timer->start(int(LINE_SECONDS * 1000.0));
+    line.timer = timer;
 }
 
 void ArenaEventFeed::show_team_balance_banner(const QString& text)
@@ -118,8 +161,22 @@ void ArenaEventFeed::show_team_balance_banner(const QString& text)
     if (!_hud) {
         return;
     }
+    SceneTree* tree = SceneTree::get();
+    if (tree && !_banners.empty() && _banners.back() && _newest_banner_frame == tree->process_frames()) {
+        if (auto* label = _banners.back()->findChild<QLabel*>(QStringLiteral("Text"))) {
+            label->setText(QStringLiteral("⚖\uFE0F ") + text);
+            _banners.back()->adjustSize();
+            place_banner(_banners.back());
+            return;
+        }
+    }
+    while (!_banners.empty() && (!_banners.front() || static_cast<int>(_banners.size()) >= MAX_BANNERS)) {
+        delete _banners.front().data();
+        _banners.pop_front();
+    }
     // The outer box carries the fade, the inner panel the shadow: a widget has one effect only.
     auto* banner = new QWidget(_hud);
+    _banners.push_back(banner);
     banner->setObjectName(QString::fromLatin1(BANNER_NAME));
     banner->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* outer = new QVBoxLayout(banner);
@@ -155,12 +212,12 @@ void ArenaEventFeed::show_team_balance_banner(const QString& text)
 
     TransformEffect* fade = TransformEffect::of(banner);
     fade->set_opacity(0.0);
-    SceneTree* tree = SceneTree::get();
     if (!tree) {
         fade->set_opacity(1.0);
         free_after(banner, BANNER_FADE_IN + BANNER_HOLD + BANNER_FADE_OUT);
         return;
     }
+    _newest_banner_frame = tree->process_frames();
     QPointer<QWidget> guard(banner);
     Tween* tween = tree->create_tween(banner);
     tween->tween_property(fade, "opacity", 1.0, BANNER_FADE_IN);

@@ -8,14 +8,17 @@
 #include <QPointer>
 #include <QString>
 
+#include <deque>
 #include <functional>
 
 class QLabel;
 class QWidget;
 
-// Every event of every tick makes its own line at the bottom of "HUD/EventLog/EventVBox"; there
-// is no limit and no merging. Lines and banners are freed on the SceneTree clock, and a line
-// freed in the meantime is simply skipped. Server texts are shown as plain text.
+// Every event of every tick makes its own line at the bottom of "HUD/EventLog/EventVBox", with no
+// merging. The feed keeps only its last MAX_LINES lines: a new line beyond them takes over the
+// oldest label (its text, its place at the bottom, a fresh 4 s), so a flood of events costs no
+// widget, style or layout per line. Lines and banners are freed on the SceneTree clock, and a
+// line freed in the meantime is simply skipped. Server texts are shown as plain text.
 class ArenaEventFeed : public QObject {
     Q_OBJECT
 
@@ -33,6 +36,11 @@ public:
     };
 
     static constexpr double LINE_SECONDS = 4.0;
+    // Lines shown at once; the feed's box holds about this many.
+    static constexpr int MAX_LINES = 8;
+    // Team-balance banners shown at once (they lie on top of each other); a newer one ends the
+    // oldest, and one of the same frame as the newest replaces its text.
+    static constexpr int MAX_BANNERS = 2;
     static constexpr int LINE_FONT_PX = 14;
     static const QColor LINE_COLOR;
     static constexpr double BANNER_FADE_IN = 0.3;
@@ -55,12 +63,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Line {
+        QPointer<QLabel> label;
+        // The frame-clock timer that frees it; null without a SceneTree.
+        QPointer<QObject> timer;
+    };
+
     void handle_hit(const MatchEvent& event);
     void add_line(const QString& text);
+    QLabel* make_line_label();
+    void free_line_later(Line& line);
     QString localize(const MatchEvent& event) const;
     void place_banner(QWidget* banner) const;
 
     QPointer<QWidget> _hud;
     QPointer<QWidget> _event_vbox;
     Hooks _hooks;
+    // The lines shown, oldest first.
+    std::deque<Line> _lines;
+    std::deque<QPointer<QWidget>> _banners;
+    // The frame the newest banner was made in: banners of one tick would lie exactly on top of
+    // each other, so a later one of the same frame only takes over the newest banner's text.
+    qint64 _newest_banner_frame = -1;
 };

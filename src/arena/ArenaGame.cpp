@@ -474,7 +474,7 @@ void ArenaGame::_apply_platform_controls()
 
 void ArenaGame::_apply_texts()
 {
-    _hud->apply_texts([this](const QString& key) {
+    _hud->apply_texts([](const QString& key) {
         LocaleManager* locale = LocaleManager::get();
         return locale ? locale->t(key) : key;
     });

@@ -68,6 +68,11 @@ void ArenaRemotePlayers::spawn(const RemotePlayer& player)
 void ArenaRemotePlayers::free_character(const QString& id)
 {
     NodeRemoval::free_node(_characters.take(id));
+    // QHash keeps its buckets as it empties; after a crowd has gone they are given back.
+    constexpr qsizetype SPARE_CHARACTERS = 16;
+    if (_characters.capacity() > 2 * _characters.size() + SPARE_CHARACTERS) {
+        _characters.squeeze();
+    }
 }
 
 void ArenaRemotePlayers::place(const RemotePlayer& player) const

@@ -5,6 +5,7 @@
 #include "arena/ArenaLocalPlayer.h"
 #include "arena/ArenaRemotePlayers.h"
 #include "arena/ArenaSnowballs.h"
+#include "arena/sim/TickFields.h"
 #include "arena/sim/TickMessage.h"
 #include "engine/SceneTree.h"
 #include "network/NetworkManager.h"
@@ -45,7 +46,11 @@ void ArenaTickHandler::apply(const Json::JsonValue& tick_data)
     _game._latest_score_a = tick.score_a;
     _game._latest_score_b = tick.score_b;
     _game._latest_time_rem = tick.time;
-    _game._latest_players_cache = Json::get_array(tick_data, "players");
+    // The board reads the same players the tick did, no more.
+    Json::JsonValue players = Json::JsonValue::array();
+    TickFields::for_each_entry(tick_data, "players", TickFields::MAX_TICK_PLAYERS,
+                               [&players](const Json::JsonValue& entry) { players.push_back(entry); });
+    _game._latest_players_cache = std::move(players);
     _game._rebuild_scoreboard_if_open();
 
     // 6. The end of the match, or a new match after it.

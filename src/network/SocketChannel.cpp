@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -22,6 +23,16 @@ namespace {
 // Frame deltas summed in floating point land a hair short of a whole period: 120 frames of
 // 1/60 s must still count as the 2.0 s reconnect period.
 constexpr double TIME_EPSILON = 1e-9;
+
+// Texts of the server's messages are cut to these lengths and folded to one line where they are
+// read; a room list keeps this many rooms.
+constexpr qsizetype MAX_SERVER_ID_CHARS = 64;
+constexpr qsizetype MAX_SERVER_NAME_CHARS = 64;
+constexpr qsizetype MAX_SERVER_MESSAGE_CHARS = 200;
+constexpr std::size_t MAX_ROOMS = 200;
+// No message of the protocol holds a longer list or a wider record; the readers cap their own
+// lists lower still (a tick's players, balls and events).
+constexpr Json::ParseBounds MESSAGE_BOUNDS{256, 64};
 
 constexpr int64_t INT_LOW = std::numeric_limits<int>::min();
 constexpr int64_t INT_HIGH = std::numeric_limits<int>::max();
@@ -60,21 +71,34 @@ double json_float(float value)
     return widened;
 }
 
-// A field of any JSON type as text ("404" for 404); the fallback when absent or null.
-QString field_as_text(const JsonValue& message, const char* key, const QString& fallback)
+// A field of any JSON type as one line of text ("404" for 404), cut to max_chars; the fallback
+// when absent or null.
+QString field_as_text(const JsonValue& message, const char* key, const QString& fallback, qsizetype max_chars)
 {
     const auto found = message.find(key);
     if (found == message.end() || found->is_null()) {
         return fallback;
     }
-    return Json::to_text(*found);
+    if (found->is_string()) {
+        return Json::get_line(message, key, max_chars);
+    }
+    return Json::one_line(Json::to_text(*found), max_chars);
 }
 
 // An empty text from the server names nobody, so it keeps the current value.
-QString non_empty_text(const JsonValue& message, const char* key, const QString& current)
+QString non_empty_text(const JsonValue& message, const char* key, const QString& current, qsizetype max_chars)
 {
-    const QString text = Json::get_text(message, key, current);
+    const QString text = Json::get_line(message, key, max_chars, current);
     return text.isEmpty() ? current : text;
+}
+
+JsonValue first_rooms(const JsonValue& message)
+{
+    JsonValue rooms = Json::get_array(message, "list");
+    if (rooms.size() > MAX_ROOMS) {
+        rooms.erase(rooms.begin() + static_cast<std::ptrdiff_t>(MAX_ROOMS), rooms.end());
+    }
+    return rooms;
 }
 
 // The team of a joined message: only a real team (1 or 2) replaces the current one.
@@ -497,23 +521,23 @@ void SocketChannel::dispatch_waiting_frames()
 
 void SocketChannel::dispatch(const QString& text)
 {
-    const JsonValue message = Json::parse(text);
+    const JsonValue message = Json::parse(text, MESSAGE_BOUNDS);
     if (!message.is_object()) {
         return;
     }
     const QString type = Json::get_text(message, "type");
 
     if (type == QLatin1String("auth_ok")) {
-        _state.player_id = non_empty_text(message, "playerId", _state.player_id);
-        _state.nickname = non_empty_text(message, "nickname", _state.nickname);
+        _state.player_id = non_empty_text(message, "playerId", _state.player_id, MAX_SERVER_ID_CHARS);
+        _state.nickname = non_empty_text(message, "nickname", _state.nickname, MAX_SERVER_NAME_CHARS);
     } else if (type == QLatin1String("rooms")) {
-        emit rooms_updated(Json::get_array(message, "list"));
+        emit rooms_updated(first_rooms(message));
     } else if (type == QLatin1String("joined")) {
         // The room and the team are sent back on every reconnect: a value that is not what the
         // fields are (a room that is no text, a team that is neither 1 nor 2) does not become state.
-        const QString room_id = Json::get_text(message, "roomId");
-        const QString player_id = Json::get_text(message, "playerId");
-        const QString map_name = Json::get_text(message, "mapName");
+        const QString room_id = Json::get_line(message, "roomId", MAX_SERVER_ID_CHARS);
+        const QString player_id = Json::get_line(message, "playerId", MAX_SERVER_ID_CHARS);
+        const QString map_name = Json::get_line(message, "mapName", MAX_SERVER_NAME_CHARS);
         _state.current_room_id = room_id;
         if (!map_name.isEmpty()) {
             _state.current_room_map = map_name;
@@ -525,8 +549,8 @@ void SocketChannel::dispatch(const QString& text)
     } else if (type == QLatin1String("matchmaking_status")) {
         emit matchmaking_status_received(message);
     } else if (type == QLatin1String("match_start")) {
-        const QString room_id = Json::get_text(message, "roomId", _state.current_room_id);
-        const QString map_name = Json::get_text(message, "mapName", _state.current_room_map);
+        const QString room_id = Json::get_line(message, "roomId", MAX_SERVER_ID_CHARS, _state.current_room_id);
+        const QString map_name = Json::get_line(message, "mapName", MAX_SERVER_NAME_CHARS, _state.current_room_map);
         if (!map_name.isEmpty()) {
             _state.current_room_map = map_name;
         }
@@ -537,8 +561,9 @@ void SocketChannel::dispatch(const QString& text)
         emit match_start_received(message);
         emit room_joined(room_id, _state.player_id);
     } else if (type == QLatin1String("error")) {
-        const QString error = field_as_text(message, "error", QStringLiteral("error"));
-        const QString error_message = field_as_text(message, "message", QStringLiteral("Sunucu hatası"));
+        const QString error = field_as_text(message, "error", QStringLiteral("error"), MAX_SERVER_ID_CHARS);
+        const QString error_message =
+            field_as_text(message, "message", QStringLiteral("Sunucu hatası"), MAX_SERVER_MESSAGE_CHARS);
         Log::print(QStringLiteral("[NetworkManager] Server error received: ") + Log::outside_text(error)
                    + QStringLiteral(" - ") + Log::outside_text(error_message));
         emit room_join_failed(error, error_message);

@@ -123,6 +123,48 @@ private slots:
         QVERIFY(f.lines().isEmpty());
     }
 
+    void a_flood_of_events_keeps_the_last_lines()
+    {
+        Fixture f;
+        for (int i = 0; i < 10000; ++i) {
+            f.feed->add_event_notification(match_event("join", QStringLiteral("P%1 joined").arg(i)));
+        }
+        QStringList last;
+        for (int i = 9992; i < 10000; ++i) {
+            last << QStringLiteral("⚡ P%1 joined").arg(i);
+        }
+        QCOMPARE(f.lines(), last);
+        QCOMPARE(f.box->findChildren<QLabel*>().size(), 8);
+        QCOMPARE(f.box->layout()->count(), 8);
+        // Each kept line still goes 4.0 s after it came.
+        f.tree.advance_seconds(3.9);
+        QCOMPARE(f.lines().size(), 8);
+        f.tree.advance_seconds(0.2);
+        QVERIFY(f.lines().isEmpty());
+        QCOMPARE(f.box->layout()->count(), 0);
+    }
+
+    void a_flood_of_team_balance_events_keeps_two_banners()
+    {
+        Fixture f;
+        // One tick's banners would lie exactly on top of each other: the last text shows.
+        for (int i = 0; i < 500; ++i) {
+            f.feed->add_event_notification(match_event("team_balance", QStringLiteral("Balanced %1").arg(i)));
+        }
+        QCOMPARE(f.banners().size(), 1);
+        QCOMPARE(f.banners().first()->findChild<QLabel*>()->text(), QStringLiteral("⚖\uFE0F Balanced 499"));
+        QCOMPARE(f.lines().size(), 8);
+        // Banners of later ticks stack up to two.
+        for (int tick = 0; tick < 5; ++tick) {
+            f.tree.advance(1.0 / 60.0);
+            f.feed->add_event_notification(match_event("team_balance", QStringLiteral("Tick %1").arg(tick)));
+        }
+        f.tree.advance(1.0 / 60.0);
+        QCOMPARE(f.banners().size(), 2);
+        f.tree.advance_seconds(5.4);
+        QVERIFY(f.banners().isEmpty());
+    }
+
     void the_banner_fades_in_holds_and_goes()
     {
         Fixture f;

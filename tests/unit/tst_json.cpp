@@ -47,6 +47,10 @@ private slots:
     void compact_writer_keeps_key_order_and_number_kinds();
     void compact_writer_replaces_invalid_utf8();
     void json_file_round_trips_and_reports_bad_files();
+    void a_bounded_parse_keeps_the_first_entries_data();
+    void a_bounded_parse_keeps_the_first_entries();
+    void get_line_cuts_and_folds_data();
+    void get_line_cuts_and_folds();
 };
 
 void TestJson::parse_refuses_bad_input_data()
@@ -296,6 +300,49 @@ void TestJson::json_file_round_trips_and_reports_bad_files()
     QVERIFY(JsonFile::read(damaged.fileName()).is_discarded());
     QVERIFY(!JsonFile::write(path, JsonValue(JsonValue::value_t::discarded)));
     QVERIFY(JsonFile::read(path) == document);
+}
+
+void TestJson::a_bounded_parse_keeps_the_first_entries_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("a long list keeps its first three") << "[1,2,3,4,5]" << "[1,2,3]";
+    QTest::newRow("a list of records keeps three whole records")
+        << R"([{"a":[9,9,9,9]},{"b":1},{"c":2},{"d":3}])" << R"([{"a":[9,9,9]},{"b":1},{"c":2}])";
+    QTest::newRow("a wide record keeps its first two members, a nested value included")
+        << R"({"a":1,"b":{"x":[1,2,3,4]},"c":[5],"d":"e"})" << R"({"a":1,"b":{"x":[1,2,3]}})";
+    QTest::newRow("lists inside lists are bounded each") << "[[1,2,3,4],[5,6,7,8],[9],[10]]"
+                                                         << "[[1,2,3],[5,6,7],[9]]";
+    QTest::newRow("a short document is kept whole") << R"({"type":"tick","players":[{"id":"p1"}]})"
+                                                    << R"({"type":"tick","players":[{"id":"p1"}]})";
+}
+
+void TestJson::a_bounded_parse_keeps_the_first_entries()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    const JsonValue value = Json::parse(text, Json::ParseBounds{3, 2});
+    QCOMPARE(QString::fromUtf8(Json::dump_compact(value)), kept);
+}
+
+void TestJson::get_line_cuts_and_folds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a short text stays") << "Ayla" << "Ayla";
+    QTest::newRow("a long text is cut") << "abcdefghij" << "abcdef";
+    QTest::newRow("line breaks and tabs become blanks") << "a\nb\r\tc" << "a b  c";
+    QTest::newRow("a cut inside an emoji drops the half") << QString::fromUtf8("abcde🐧") << "abcde";
+    QTest::newRow("multi-byte letters are counted as letters") << QString::fromUtf8("ğüşöçıİ") << QString::fromUtf8("ğüşöçı");
+}
+
+void TestJson::get_line_cuts_and_folds()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, line);
+    const JsonValue record = {{"name", Json::from_qstring(text)}, {"number", 7}};
+    QCOMPARE(Json::get_line(record, "name", 6), line);
+    QCOMPARE(Json::get_line(record, "number", 6, QStringLiteral("fallback\nline")), QStringLiteral("fallba"));
 }
 
 QTEST_GUILESS_MAIN(TestJson)

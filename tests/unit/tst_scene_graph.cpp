@@ -605,6 +605,23 @@ private slots:
         QCOMPARE(finished.count(), 1);
     }
 
+    void a_label_never_builds_an_image_from_an_unbounded_text_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a million characters") << QString(1000000, QLatin1Char('W'));
+        QTest::newRow("20,000 line breaks") << QString(20000, QLatin1Char('\n')) + QStringLiteral("x");
+        QTest::newRow("20,000 short lines") << QStringLiteral("ab\n").repeated(20000);
+    }
+    void a_label_never_builds_an_image_from_an_unbounded_text()
+    {
+        QFETCH(QString, text);
+        const QImage bounded = Label3D::render_text(text, 32, Qt::white, 4, Qt::black);
+        // The head of the text is drawn (256 characters, 8 lines) and no side passes 4096 px.
+        QVERIFY(bounded.width() <= 4096 && bounded.height() <= 4096);
+        const QImage head = Label3D::render_text(text.left(256), 32, Qt::white, 4, Qt::black);
+        QCOMPARE(bounded.size(), head.size());
+    }
+
     void label_images_are_cached_by_look()
     {
         const QImage white = Label3D::render_text(QStringLiteral("Player"), 32, Qt::white, 0, Qt::black);

@@ -38,6 +38,10 @@ private slots:
     void ball_entry_data();
     void ball_entry();
     void events_and_lists_of_the_wrong_shape();
+    void server_texts_are_cut_and_folded_data();
+    void server_texts_are_cut_and_folded();
+    void lists_are_capped_data();
+    void lists_are_capped();
 };
 
 void TestTickReader::player_entry_data()
@@ -217,6 +221,94 @@ void TestTickReader::events_and_lists_of_the_wrong_shape()
     QVERIFY(odd.find_player("me"));
     QCOMPARE(odd.find_player("me")->hp, 0);
     QVERIFY(!odd.find_player("nobody"));
+}
+
+// A hostile server decides every size in a tick; each is bounded where the tick is read.
+void TestTickReader::server_texts_are_cut_and_folded_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    const QString million(1000000, QLatin1Char('a'));
+    QTest::newRow("a name of a million characters keeps 40") << "name" << million << QString(40, QLatin1Char('a'));
+    QTest::newRow("a name of 20,000 line breaks is one line of blanks")
+        << "name" << QString(20000, QLatin1Char('\n')) << QString(40, QLatin1Char(' '));
+    QTest::newRow("line breaks, tabs and separators in a name become blanks")
+        << "name" << QString::fromUtf8("Ay\r\nla\tK\u2028ar") << "Ay  la K ar";
+    QTest::newRow("a name cut inside an emoji drops its half")
+        << "name" << QString(39, QLatin1Char('x')) + QString::fromUtf8("🐧") << QString(39, QLatin1Char('x'));
+    QTest::newRow("an id of a million characters keeps 64") << "id" << million << QString(64, QLatin1Char('a'));
+    QTest::newRow("an event text of a million characters keeps 160")
+        << "msg" << million << QString(160, QLatin1Char('a'));
+    QTest::newRow("an event text on several lines is one line") << "msg" << "A joined\nSeals!" << "A joined Seals!";
+    QTest::newRow("a winner of a million characters keeps 64") << "winner" << million << QString(64, QLatin1Char('a'));
+}
+
+void TestTickReader::server_texts_are_cut_and_folded()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    Json::JsonValue tick = {{"time", 10}, {"winner", "Seals"}};
+    Json::JsonValue entry = Json::JsonValue::object();
+    entry[field.toStdString()] = value.toStdString();
+    if (field == QLatin1String("winner")) {
+        tick = entry;
+    } else if (field == QLatin1String("msg")) {
+        tick["events"] = Json::JsonValue::array({entry});
+    } else {
+        tick["players"] = Json::JsonValue::array({entry});
+    }
+    const TickMessage read_tick = TickMessage::from_json(tick, LOCAL_ID, LOCAL_TEAM, LOCAL_POS);
+    QString read_value;
+    if (field == QLatin1String("winner")) {
+        read_value = read_tick.winner;
+    } else if (field == QLatin1String("msg")) {
+        read_value = read_tick.events.at(0).msg;
+    } else {
+        read_value = field == QLatin1String("id") ? read_tick.players.at(0).id : read_tick.players.at(0).name;
+    }
+    QCOMPARE(read_value, expected);
+}
+
+void TestTickReader::lists_are_capped_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("3,000 players read as the first 32") << "players" << 3000 << 32;
+    QTest::newRow("10 players read as 10") << "players" << 10 << 10;
+    QTest::newRow("1,000 balls read as the first 128") << "balls" << 1000 << 128;
+    QTest::newRow("10,000 events read as the first 32") << "events" << 10000 << 32;
+    QTest::newRow("100 cosmetics of one player read as the first 16") << "cosmetics" << 100 << 16;
+}
+
+void TestTickReader::lists_are_capped()
+{
+    QFETCH(QString, list);
+    QFETCH(int, sent);
+    QFETCH(int, kept);
+    Json::JsonValue entries = Json::JsonValue::array();
+    for (int i = 0; i < sent; ++i) {
+        entries.push_back({{"id", "e" + std::to_string(i)}, {"type", "join"}, {"msg", "m"}});
+    }
+    Json::JsonValue tick = {{"time", 10}};
+    if (list == QLatin1String("cosmetics")) {
+        tick["players"] = Json::JsonValue::array({{{"id", "p1"}, {"cosmetics", entries}}});
+    } else {
+        tick[list.toStdString()] = entries;
+    }
+    const TickMessage read_tick = TickMessage::from_json(tick, LOCAL_ID, LOCAL_TEAM, LOCAL_POS);
+    if (list == QLatin1String("players")) {
+        QCOMPARE(static_cast<int>(read_tick.players.size()), kept);
+        QCOMPARE(read_tick.players.back().id, QStringLiteral("e%1").arg(kept - 1));
+    } else if (list == QLatin1String("balls")) {
+        QCOMPARE(static_cast<int>(read_tick.balls.size()), kept);
+    } else if (list == QLatin1String("events")) {
+        QCOMPARE(static_cast<int>(read_tick.events.size()), kept);
+    } else {
+        QCOMPARE(static_cast<int>(read_tick.players.at(0).cosmetics.size()), kept);
+    }
 }
 
 QTEST_MAIN(TestTickReader)

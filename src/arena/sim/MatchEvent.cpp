@@ -5,9 +5,9 @@
 MatchEvent MatchEvent::from_json(const Json::JsonValue& entry)
 {
     MatchEvent event;
-    event.type = Json::get_text(entry, "type");
+    event.type = TickFields::read_word(entry, "type");
     event.source = TickFields::read_id(entry, "source");
     event.target = TickFields::read_id(entry, "target");
-    event.msg = Json::get_text(entry, "msg");
+    event.msg = Json::get_line(entry, "msg", TickFields::MAX_EVENT_TEXT_CHARS);
     return event;
 }

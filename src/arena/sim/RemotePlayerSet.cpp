@@ -20,6 +20,7 @@ RemotePlayerSet::Changes RemotePlayerSet::apply_tick(const std::vector<TickPlaye
         }
         RemotePlayer* player = find_mutable(entry.id);
         if (!player) {
+            _index.insert(entry.id, _players.size());
             _players.push_back(make_player(entry));
             player = &_players.back();
             changes.spawned.push_back(entry.id);
@@ -38,8 +39,31 @@ RemotePlayerSet::Changes RemotePlayerSet::apply_tick(const std::vector<TickPlaye
             changes.removed.push_back(player.id);
         }
     }
-    _players.erase(std::remove_if(_players.begin(), _players.end(), unlisted), _players.end());
+    if (!changes.removed.empty()) {
+        _players.erase(std::remove_if(_players.begin(), _players.end(), unlisted), _players.end());
+        reindex();
+    }
     return changes;
+}
+
+void RemotePlayerSet::clear()
+{
+    _players.clear();
+    reindex();
+}
+
+void RemotePlayerSet::reindex()
+{
+    // A few spare places are kept; a room that emptied after a crowd gives its memory back.
+    constexpr std::size_t SPARE_PLAYERS = 16;
+    if (_players.capacity() > 2 * _players.size() + SPARE_PLAYERS) {
+        _players.shrink_to_fit();
+    }
+    _index = QHash<QString, std::size_t>();
+    _index.reserve(static_cast<qsizetype>(_players.size()));
+    for (std::size_t i = 0; i < _players.size(); ++i) {
+        _index.insert(_players[i].id, i);
+    }
 }
 
 void RemotePlayerSet::interpolate(float frame_dt)
@@ -96,12 +120,8 @@ std::vector<QVector3D> RemotePlayerSet::enemy_feet(int local_team) const
 
 const RemotePlayer* RemotePlayerSet::find(const QString& id) const
 {
-    for (const RemotePlayer& player : _players) {
-        if (player.id == id) {
-            return &player;
-        }
-    }
-    return nullptr;
+    const auto found = _index.constFind(id);
+    return found == _index.cend() ? nullptr : &_players[*found];
 }
 
 RemotePlayer* RemotePlayerSet::find_mutable(const QString& id)

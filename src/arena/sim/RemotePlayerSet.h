@@ -6,14 +6,16 @@
 
 #include "engine/json/Json.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector3D>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
 // One entry per other player of the last tick, in the order they first appeared (the order the
-// push-out and the hit test walk). The arena keeps one character per entry and draws it at the
+// push-out and the hit test walk), found by id through an index. The arena keeps one character per entry and draws it at the
 // entry's shown position and yaw; apply_tick() says which characters to make, free and dress.
 class RemotePlayerSet {
 public:
@@ -76,7 +78,7 @@ public:
     const std::vector<RemotePlayer>& players() const { return _players; }
     const RemotePlayer* find(const QString& id) const;
     // Forgets everyone (the arena frees the characters itself), as on a match reset.
-    void clear() { _players.clear(); }
+    void clear();
 
 private:
     RemotePlayer* find_mutable(const QString& id);
@@ -84,5 +86,11 @@ private:
     static void take_target(RemotePlayer& player, const TickPlayerState& entry);
     static void take_cosmetics(RemotePlayer& player, const TickPlayerState& entry, Changes& changes);
 
+    // Puts the index in step with _players after entries were removed, and gives back the
+    // memory of a crowd that has gone.
+    void reindex();
+
     std::vector<RemotePlayer> _players;
+    // Id to position in _players.
+    QHash<QString, std::size_t> _index;
 };

@@ -31,7 +31,15 @@ QString read_id(const Json::JsonValue& obj, std::string_view key)
     if (found == obj.end() || found->is_array() || found->is_object()) {
         return {};
     }
-    return Json::to_text(*found);
+    if (found->is_string()) {
+        return Json::get_line(obj, key, MAX_ID_CHARS);
+    }
+    return Json::one_line(Json::to_text(*found), MAX_ID_CHARS);
+}
+
+QString read_word(const Json::JsonValue& obj, std::string_view key, const QString& fallback)
+{
+    return Json::get_line(obj, key, MAX_ID_CHARS, fallback);
 }
 
 }  // namespace TickFields

@@ -13,25 +13,18 @@ TickMessage TickMessage::from_json(const Json::JsonValue& tick, const QString& l
     message.time = TickFields::read_float(tick, "time", 0.0f);
     message.start_countdown = TickFields::read_float(tick, "startCountdown", 0.0f);
     message.match_ended = Json::get_bool(tick, "matchEnded", false);
-    message.winner = Json::get_text(tick, "winner");
+    message.winner = TickFields::read_word(tick, "winner");
 
-    const Json::JsonValue players = Json::get_array(tick, "players");
-    message.players.reserve(players.size());
-    for (const Json::JsonValue& entry : players) {
+    using TickFields::for_each_entry;
+    for_each_entry(tick, "players", TickFields::MAX_TICK_PLAYERS, [&](const Json::JsonValue& entry) {
         const bool own = TickFields::read_id(entry, "id") == local_player_id;
         message.players.push_back(own ? TickPlayerState::from_json(entry, local_team, local_pos)
                                       : TickPlayerState::from_json(entry));
-    }
-    const Json::JsonValue balls = Json::get_array(tick, "balls");
-    message.balls.reserve(balls.size());
-    for (const Json::JsonValue& entry : balls) {
-        message.balls.push_back(TickSnowball::from_json(entry));
-    }
-    const Json::JsonValue events = Json::get_array(tick, "events");
-    message.events.reserve(events.size());
-    for (const Json::JsonValue& entry : events) {
-        message.events.push_back(MatchEvent::from_json(entry));
-    }
+    });
+    for_each_entry(tick, "balls", TickFields::MAX_TICK_BALLS,
+                   [&](const Json::JsonValue& entry) { message.balls.push_back(TickSnowball::from_json(entry)); });
+    for_each_entry(tick, "events", TickFields::MAX_TICK_EVENTS,
+                   [&](const Json::JsonValue& entry) { message.events.push_back(MatchEvent::from_json(entry)); });
     return message;
 }
 

@@ -12,7 +12,7 @@ TickPlayerState TickPlayerState::from_json(const Json::JsonValue& entry, int fal
     TickPlayerState player;
     player.id = TickFields::read_id(entry, "id");
     player.team = read_int(entry, "team", fallback_team);
-    player.name = Json::get_text(entry, "name", player.name);
+    player.name = Json::get_line(entry, "name", TickFields::MAX_NAME_CHARS, player.name);
     player.bot = Json::get_bool(entry, "bot", false);
     player.position = QVector3D(read_float(entry, "px", fallback_position.x()),
                                 read_float(entry, "py", fallback_position.y()),
@@ -24,6 +24,7 @@ TickPlayerState TickPlayerState::from_json(const Json::JsonValue& entry, int fal
     player.last_seq = read_int(entry, "last_seq", 0);
     player.kills = read_int(entry, "kills", 0);
     player.deaths = read_int(entry, "deaths", 0);
-    player.cosmetics = Json::get_array(entry, "cosmetics");
+    TickFields::for_each_entry(entry, "cosmetics", TickFields::MAX_PLAYER_COSMETICS,
+                               [&player](const Json::JsonValue& item) { player.cosmetics.push_back(item); });
     return player;
 }

@@ -11,7 +11,7 @@ TickSnowball TickSnowball::from_json(const Json::JsonValue& entry)
     if (entry.is_object()) {
         const auto id = entry.find(std::string("id"));
         if (id != entry.end() && !id->is_null()) {
-            ball.id = Json::dump_compact(*id);
+            ball.id = Json::dump_compact(*id).left(TickFields::MAX_BALL_ID_BYTES);
         }
     }
     ball.position = QVector3D(read_float(entry, "px", 0.0f), read_float(entry, "py", 0.18f),

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace Json {
 
@@ -79,18 +80,52 @@ QString float_text(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-JsonValue parse_utf8(const std::string& text)
+// What the parser has seen of the containers open at one nesting level.
+struct Level {
+    bool is_array = false;
+    std::size_t count = 0;
+    // The member whose key was refused: its value is skipped too.
+    bool skip_next = false;
+};
+
+JsonValue parse_utf8(const std::string& text, const ParseBounds* bounds)
 {
     bool too_deep = false;
-    const JsonValue::parser_callback_t limit_depth =
-        [&too_deep](int depth, JsonValue::parse_event_t, JsonValue&) {
-            if (depth > MAX_DEPTH) {
-                too_deep = true;
-                return false;
-            }
+    std::vector<Level> levels(bounds ? MAX_DEPTH + 2 : 0);
+    // Depth is the nesting level of the value an event is about: the children of a container
+    // that opened at level L are at level L + 1. Refusing a value at its start means nothing
+    // inside it is built.
+    const JsonValue::parser_callback_t limit = [&](int depth, JsonValue::parse_event_t event, JsonValue&) {
+        if (depth > MAX_DEPTH) {
+            too_deep = true;
+            return false;
+        }
+        if (!bounds) {
             return true;
-        };
-    JsonValue value = JsonValue::parse(text, limit_depth, false);
+        }
+        using Event = JsonValue::parse_event_t;
+        Level& level = levels[static_cast<std::size_t>(depth)];
+        switch (event) {
+        case Event::key:
+            level.skip_next = ++level.count > bounds->max_object_members;
+            return !level.skip_next;
+        case Event::object_start:
+        case Event::array_start:
+        case Event::value: {
+            bool keep = !level.skip_next;
+            if (level.is_array) {
+                keep = ++level.count <= bounds->max_array_entries;
+            }
+            level.skip_next = false;
+            if (event != Event::value) {
+                levels[static_cast<std::size_t>(depth) + 1] = Level{event == Event::array_start, 0, false};
+            }
+            return keep;
+        }
+        default: return true;
+        }
+    };
+    JsonValue value = JsonValue::parse(text, limit, false);
     if (too_deep) {
         Log::warning("Json: refused a document nested deeper than " + QString::number(MAX_DEPTH) + " levels.");
         return JsonValue(JsonValue::value_t::discarded);
@@ -102,12 +137,17 @@ JsonValue parse_utf8(const std::string& text)
 
 JsonValue parse(const QByteArray& bytes)
 {
-    return parse_utf8(bytes.toStdString());
+    return parse_utf8(bytes.toStdString(), nullptr);
 }
 
 JsonValue parse(const QString& text)
 {
-    return parse_utf8(from_qstring(text));
+    return parse_utf8(from_qstring(text), nullptr);
+}
+
+JsonValue parse(const QString& text, const ParseBounds& bounds)
+{
+    return parse_utf8(from_qstring(text), &bounds);
 }
 
 bool has(const JsonValue& obj, std::string_view key, KeyLookup lookup)
@@ -122,6 +162,36 @@ QString get_text(const JsonValue& obj, std::string_view key, const QString& fall
         return fallback;
     }
     return to_qstring(value->get_ref<const std::string&>());
+}
+
+QString get_line(const JsonValue& obj, std::string_view key, qsizetype max_chars, const QString& fallback,
+                 KeyLookup lookup)
+{
+    const JsonValue* value = find(obj, key, lookup);
+    if (!value || !value->is_string()) {
+        return one_line(fallback, max_chars);
+    }
+    // Only the head of a long text is decoded: max_chars UTF-16 units never need more than
+    // four bytes each.
+    const std::string& utf8 = value->get_ref<const std::string&>();
+    const size_t head = std::min(utf8.size(), static_cast<size_t>(std::max<qsizetype>(max_chars, 0)) * 4);
+    return one_line(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(head)), max_chars);
+}
+
+QString one_line(const QString& text, qsizetype max_chars)
+{
+    QString line = text.left(std::max<qsizetype>(max_chars, 0));
+    if (!line.isEmpty() && line.back().isHighSurrogate()) {
+        line.chop(1);
+    }
+    for (QChar& c : line) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return line;
 }
 
 int64_t get_int(const JsonValue& obj, std::string_view key, int64_t fallback, KeyLookup lookup)

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +27,17 @@ inline constexpr KeyLookup PascalFallback = KeyLookup::PascalFallback;
 // A discarded value (is_discarded()) on bad or too deeply nested input.
 JsonValue parse(const QByteArray& bytes);
 JsonValue parse(const QString& text);
+
+// How much of a document from the network is kept.
+struct ParseBounds {
+    std::size_t max_array_entries = 0;
+    std::size_t max_object_members = 0;
+};
+// The same for a message from the network: every array keeps its first max_array_entries
+// entries and every object its first max_object_members members; the rest is read past
+// without being built, so neither a long list nor a wide object can stall a frame or hold
+// memory.
+JsonValue parse(const QString& text, const ParseBounds& bounds);
 
 bool has(const JsonValue& obj, std::string_view key, KeyLookup lookup = KeyLookup::Exact);
 
@@ -51,6 +63,13 @@ bool get_bool(const JsonValue& obj, std::string_view key, bool fallback = false,
 // Also takes the numbers 0 and 1 and the text "true" / "false".
 bool get_bool_lenient(const JsonValue& obj, std::string_view key, bool fallback = false,
                       KeyLookup lookup = KeyLookup::Exact);
+
+// One line of server text for the screen or the console, no longer than max_chars: every line
+// break or other control character becomes a blank, and a longer text is cut (never inside a
+// surrogate pair). A text of a million characters costs no more than one of max_chars.
+QString get_line(const JsonValue& obj, std::string_view key, qsizetype max_chars, const QString& fallback = {},
+                 KeyLookup lookup = KeyLookup::Exact);
+QString one_line(const QString& text, qsizetype max_chars);
 
 // An empty array / object when absent or of another type.
 JsonValue get_array(const JsonValue& obj, std::string_view key, KeyLookup lookup = KeyLookup::Exact);

@@ -18,6 +18,11 @@ namespace {
 // otherwise grow the cache for as long as the program runs.
 constexpr qsizetype TEXT_CACHE_BYTES = 16 * 1024 * 1024;
 constexpr int MAX_FONT_SIZE = 512;
+// A label's image is made from at most this much of its text, so no text (a server name of a
+// million characters, thousands of line breaks) can build a huge image or stall a frame.
+constexpr qsizetype MAX_TEXT_CHARS = 256;
+constexpr qsizetype MAX_TEXT_LINES = 8;
+constexpr int MAX_IMAGE_SIDE = 4096;
 
 }  // namespace
 
@@ -76,9 +81,13 @@ void Label3D::refresh_image()
     set_image(render_text(_text, _font_size, _color, _outline_size, _outline_color));
 }
 
-QImage Label3D::render_text(const QString& text, int font_size, const QColor& color, int outline_size,
+QImage Label3D::render_text(const QString& full_text, int font_size, const QColor& color, int outline_size,
                             const QColor& outline_color)
 {
+    QString text = full_text.left(MAX_TEXT_CHARS);
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        text.chop(1);
+    }
     if (text.isEmpty()) {
         return {};
     }
@@ -95,13 +104,14 @@ QImage Label3D::render_text(const QString& text, int font_size, const QColor& co
     QFont font = QGuiApplication::font();
     font.setPixelSize(font_size);
     const QFontMetricsF metrics(font);
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n')).mid(0, MAX_TEXT_LINES);
     qreal width = 0.0;
     for (const QString& line : lines) {
         width = std::max(width, metrics.horizontalAdvance(line));
     }
     const int margin = outline_size + 1;
-    const QSize size(int(std::ceil(width)) + 2 * margin, int(std::ceil(metrics.height() * lines.size())) + 2 * margin);
+    const QSize size(std::min(int(std::ceil(width)) + 2 * margin, MAX_IMAGE_SIDE),
+                     std::min(int(std::ceil(metrics.height() * lines.size())) + 2 * margin, MAX_IMAGE_SIDE));
 
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

@@ -28,7 +28,8 @@ public:
     QColor outline_color() const { return _outline_color; }
     void set_outline_color(const QColor& color);
 
-    // The cached image of a text; null for an empty text.
+    // The cached image of a text; null for an empty text. Only the head of a long text is drawn
+    // (a few hundred characters, a few lines) and the image is never larger than a texture.
     static QImage render_text(const QString& text, int font_size, const QColor& color, int outline_size,
                               const QColor& outline_color);
 

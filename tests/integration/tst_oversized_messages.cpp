@@ -1,0 +1,318 @@
+// What one hostile server message may do to a live arena: a name of a million characters, a
+// name of line breaks, thousands of players, balls or events in one tick. Each message travels
+// over the real socket from the peer server on 127.0.0.1 into the arena screen on the stepped
+// frame clock; it must be handled within one frame of normal length, and once the server is
+// back to a normal tick the client's memory must be back at its level before.
+
+#include "arena/ArenaGame.h"
+#include "arena/ArenaRemotePlayers.h"
+#include "engine/SceneTree.h"
+#include "engine/os/Log.h"
+#include "engine/storage/CredentialStore.h"
+#include "engine/storage/MemoryCredentialStore.h"
+#include "network/NetworkManager.h"
+#include "peer/PeerServer.h"
+#include "support/TempUserData.h"
+#include "ui/LocaleManager.h"
+
+#include <QCoreApplication>
+#include <QNetworkProxy>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include <time.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KELVORA_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELVORA_UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef KELVORA_UNDER_ASAN
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+// One frame of normal length at 60 frames a second. A sanitizer build runs every line several
+// times slower, so there the budget grows by the same factor.
+#ifdef KELVORA_UNDER_ASAN
+constexpr double FRAME_BUDGET_MS = 1000.0 / 60.0 * 12.0;
+#else
+constexpr double FRAME_BUDGET_MS = 1000.0 / 60.0;
+#endif
+// Each hostile message is sent this often and the fastest try counts, so a page fault or a cache
+// flushed by another program in one of them does not fail the test, while a message that is
+// slow every time does. Frames are measured in the main thread's processor time.
+constexpr int TRIES = 5;
+// What may stay after the crowd has gone: the label images of the bounded text cache, glyph
+// caches, allocator slack. Unbounded handling keeps hundreds of megabytes.
+constexpr qint64 MEMORY_SLACK_BYTES = 8 * 1024 * 1024;
+const QString PLAYER_ID = QStringLiteral("p_test");
+constexpr int MAX_PUMPS = 2000;
+
+void quiet_log(const QString&, bool) {}
+
+qint64 allocated_bytes()
+{
+#ifdef KELVORA_UNDER_ASAN
+    return static_cast<qint64>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd);
+#endif
+}
+
+// The main thread's own processor time: what a frame costs, whatever else the machine runs.
+double thread_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1.0e3 + now.tv_nsec / 1.0e6;
+}
+
+using Json::JsonValue;
+
+JsonValue player(const std::string& id, int team, const std::string& name)
+{
+    return {{"id", id}, {"team", team}, {"name", name}, {"bot", true}, {"px", 2.0}, {"py", 0.0}, {"pz", 3.0},
+            {"vx", 0.0}, {"vz", 0.0}, {"yaw", 0.0}, {"hp", 100}, {"max_hp", 100}, {"kills", 0}, {"deaths", 0}};
+}
+
+// A tick of a running match: the own player and three bots.
+JsonValue normal_tick()
+{
+    JsonValue players = JsonValue::array();
+    players.push_back(player(PLAYER_ID.toStdString(), 1, "Frosty"));
+    players.push_back(player("b1", 1, "Buzul"));
+    players.push_back(player("b2", 2, "Fok"));
+    players.push_back(player("b3", 2, "Kar"));
+    return {{"type", "tick"}, {"scoreA", 1}, {"scoreB", 2}, {"time", 250.0}, {"startCountdown", 0},
+            {"matchEnded", false}, {"winner", ""}, {"players", players}, {"balls", JsonValue::array()},
+            {"events", JsonValue::array()}};
+}
+
+QByteArray text_of(const JsonValue& json)
+{
+    return QByteArray::fromStdString(json.dump());
+}
+
+QByteArray tick_with_name(const std::string& name)
+{
+    JsonValue tick = normal_tick();
+    tick["players"].push_back(player("b9", 2, name));
+    return text_of(tick);
+}
+
+QByteArray tick_with_players(int count)
+{
+    JsonValue tick = normal_tick();
+    for (int i = 0; i < count; ++i) {
+        tick["players"].push_back(player("crowd_" + std::to_string(i), 1 + i % 2, "Crowd " + std::to_string(i)));
+    }
+    return text_of(tick);
+}
+
+QByteArray tick_with_events(int count, const std::string& type)
+{
+    JsonValue tick = normal_tick();
+    for (int i = 0; i < count; ++i) {
+        tick["events"].push_back({{"type", type}, {"source", "b1"}, {"target", "b2"},
+                                  {"msg", "Crowd " + std::to_string(i) + " joined Seals!"}});
+    }
+    return text_of(tick);
+}
+
+QByteArray tick_with_balls(int count)
+{
+    JsonValue tick = normal_tick();
+    for (int i = 0; i < count; ++i) {
+        tick["balls"].push_back({{"id", i}, {"px", 0.1 * i}, {"py", 1.0}, {"pz", 0.0}, {"vx", 1.0}, {"vy", 0.0},
+                                 {"vz", 0.0}, {"team", 2}, {"owner", "b2"}});
+    }
+    return text_of(tick);
+}
+
+QByteArray tick_with_cosmetics(int count)
+{
+    JsonValue tick = normal_tick();
+    JsonValue items = JsonValue::array();
+    for (int i = 0; i < count; ++i) {
+        items.push_back({{"id", "hat_" + std::to_string(i)}, {"slot", "head"}});
+    }
+    tick["players"][1]["cosmetics"] = items;
+    return text_of(tick);
+}
+
+}  // namespace
+
+class TestOversizedMessages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void one_message_is_handled_in_a_frame_and_its_memory_returns_data();
+    void one_message_is_handled_in_a_frame_and_its_memory_returns();
+
+private:
+    // Sends the text and then a marker; returns the longest frame (one step of the clock, which
+    // dispatches what the socket received) until the client has handled both, in milliseconds.
+    double send_and_time(const QByteArray& text);
+    // Frames with the server back to normal: a normal tick every sixth frame, 10 a second.
+    void frames(int count);
+    bool frames_until(const std::function<bool()>& done);
+
+    std::unique_ptr<TempUserData> _user_data;
+    std::unique_ptr<SceneTree> _tree;
+    std::unique_ptr<PeerServer> _server;
+    std::unique_ptr<NetworkManager> _nm;
+    std::unique_ptr<LocaleManager> _locale;
+    QPointer<ArenaGame> _arena;
+    int _marker = 1;
+};
+
+void TestOversizedMessages::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    Log::set_sink(quiet_log);
+}
+
+void TestOversizedMessages::init()
+{
+    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
+    _user_data = std::make_unique<TempUserData>();
+    QVERIFY(_user_data->is_valid());
+    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
+    _server = std::make_unique<PeerServer>();
+    QVERIFY(_server->listen());
+    _nm = std::make_unique<NetworkManager>();
+    _nm->server_host = QStringLiteral("127.0.0.1");
+    _nm->server_ws_port = _server->port();
+    _nm->server_http_port = _server->port();
+    _nm->player_id = PLAYER_ID;
+    _nm->nickname = QStringLiteral("Frosty");
+    LocaleManager::Settings settings;
+    settings.country_lookup_base_url.clear();
+    _locale = std::make_unique<LocaleManager>(settings);
+    _tree->register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
+    QVERIFY(_tree->change_scene_to_file(QString::fromLatin1(ArenaGame::SCENE_PATH)));
+    _tree->advance(FRAME);
+    _arena = qobject_cast<ArenaGame*>(_tree->current_scene());
+    QVERIFY(_arena);
+    QVERIFY(frames_until([this] { return _nm->is_connected_to_server() && !_server->client_ids().isEmpty(); }));
+}
+
+void TestOversizedMessages::cleanup()
+{
+    _arena.clear();
+    _tree.reset();
+    _locale.reset();
+    _nm.reset();
+    _server.reset();
+    _user_data.reset();
+    CredentialStore::set_instance_for_tests(nullptr);
+}
+
+void TestOversizedMessages::frames(int count)
+{
+    static const QByteArray normal = text_of(normal_tick());
+    for (int i = 0; i < count; ++i) {
+        if (i % 6 == 0 && !_server->client_ids().isEmpty()) {
+            _server->push_all(normal);
+        }
+        QCoreApplication::processEvents();
+        _tree->advance(FRAME);
+    }
+}
+
+bool TestOversizedMessages::frames_until(const std::function<bool()>& done)
+{
+    for (int i = 0; i < MAX_PUMPS && !done(); ++i) {
+        frames(1);
+    }
+    return done();
+}
+
+double TestOversizedMessages::send_and_time(const QByteArray& text)
+{
+    const int marker = ++_marker;
+    _server->push_all(text);
+    _server->push_all(QByteArrayLiteral("{\"type\":\"online_count\",\"count\":") + QByteArray::number(marker) + "}");
+    double longest = 0.0;
+    for (int i = 0; i < MAX_PUMPS && _nm->online_players_count != marker; ++i) {
+        // The sockets' own work (the in-process server writing, Qt reading the bytes) happens
+        // between frames; the frame is where the client reads, dispatches and applies it.
+        QCoreApplication::processEvents();
+        const double start = thread_cpu_ms();
+        _tree->advance(FRAME);
+        longest = std::max(longest, thread_cpu_ms() - start);
+    }
+    return _nm->online_players_count == marker ? longest : 1.0e9;
+}
+
+void TestOversizedMessages::one_message_is_handled_in_a_frame_and_its_memory_returns_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    const std::string million(1000000, 'W');
+    QTest::newRow("a player name of a million characters") << tick_with_name(million);
+    QTest::newRow("a player name of 20,000 line breaks") << tick_with_name(std::string(20000, '\n'));
+    QTest::newRow("a tick with 10,000 events") << tick_with_events(10000, "join");
+    QTest::newRow("a tick with 10,000 team-balance events") << tick_with_events(10000, "team_balance");
+    QTest::newRow("a tick with 3,000 players") << tick_with_players(3000);
+    QTest::newRow("a tick with 5,000 snowballs") << tick_with_balls(5000);
+    QTest::newRow("a player with 5,000 cosmetics") << tick_with_cosmetics(5000);
+    JsonValue long_event = normal_tick();
+    long_event["events"].push_back({{"type", "kill"}, {"msg", million}});
+    QTest::newRow("an event text of a million characters") << text_of(long_event);
+    QTest::newRow("a room list of 20,000 rooms")
+        << text_of({{"type", "rooms"}, {"list", JsonValue::array()}}).replace(
+               "[]", "[" + QByteArray("{\"id\":\"room\",\"name\":\"Oda\"},").repeated(20000) + "{}]");
+    QTest::newRow("an auth reply with a nickname of a million characters")
+        << text_of({{"type", "auth_ok"}, {"playerId", PLAYER_ID.toStdString()}, {"nickname", million}});
+}
+
+void TestOversizedMessages::one_message_is_handled_in_a_frame_and_its_memory_returns()
+{
+    QFETCH(QByteArray, message);
+    QVERIFY(message.size() < 1024 * 1024);
+    const QByteArray normal = text_of(normal_tick());
+
+    // The level before: a few normal ticks, every node made and every cache warm.
+    double normal_frame = 1.0e9;
+    for (int i = 0; i < 3; ++i) {
+        normal_frame = std::min(normal_frame, send_and_time(normal));
+        frames(30);
+    }
+    qInfo("normal frame %.2f ms", normal_frame);
+    const qint64 before = allocated_bytes();
+
+    double fastest = 1.0e9;
+    for (int i = 0; i < TRIES; ++i) {
+        fastest = std::min(fastest, send_and_time(message));
+        // The server is back to normal; what the message made goes (lines after their 4 s).
+        QVERIFY(send_and_time(normal) < 1.0e9);
+        frames(int(5.5 / FRAME));
+    }
+    qInfo("hostile frame %.2f ms", fastest);
+    QVERIFY2(fastest <= FRAME_BUDGET_MS,
+             qPrintable(QStringLiteral("the longest frame took %1 ms").arg(fastest, 0, 'f', 1)));
+
+    QVERIFY(_arena);
+    QCOMPARE(_arena->remote_players().set().players().size(), size_t(3));
+    const qint64 grown = allocated_bytes() - before;
+    QVERIFY2(grown < MEMORY_SLACK_BYTES, qPrintable(QStringLiteral("%1 bytes stayed").arg(grown)));
+}
+
+QTEST_MAIN(TestOversizedMessages)
+#include "tst_oversized_messages.moc"
