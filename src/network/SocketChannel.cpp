@@ -28,7 +28,7 @@ constexpr double TIME_EPSILON = 1e-9;
 // read; a room list keeps this many rooms.
 constexpr qsizetype MAX_SERVER_ID_CHARS = 64;
 constexpr qsizetype MAX_SERVER_NAME_CHARS = 64;
-constexpr qsizetype MAX_SERVER_MESSAGE_CHARS = 200;
+constexpr qsizetype MAX_SERVER_MESSAGE_CHARS = 400;
 constexpr std::size_t MAX_ROOMS = 200;
 // No message of the protocol holds a longer list or a wider record; the readers cap their own
 // lists lower still (a tick's players, balls and events).
@@ -127,6 +127,11 @@ void SocketChannel::connect_websocket()
     if (_seen_state == ReadyState::Open || _seen_state == ReadyState::Connecting) {
         return;
     }
+    // While the server is down (the last attempt never opened), attempts keep to the reconnect
+    // period whoever asks for one: a send, the reconnect timer or the arena's tick watchdog.
+    if (!_attempt_opened && _since_attempt + TIME_EPSILON < RECONNECT_COOLDOWN) {
+        return;
+    }
     if (_is_ws_connected) {
         // A socket the server was still closing is replaced before its close was seen: the
         // listeners still hear connection_closed, on the next frame.
@@ -139,6 +144,7 @@ void SocketChannel::connect_websocket()
     _since_attempt = 0.0;
     _reconnect_timer = 0.0;
     _send_may_connect = false;
+    _attempt_opened = false;
 
     // A fresh socket per attempt: nothing of an earlier connection (frames, late signals) can
     // leak into this one.
@@ -172,6 +178,10 @@ void SocketChannel::disconnect_websocket()
         } else if (state == ReadyState::Connecting) {
             // A connect still under way is given up too: after a logout nothing may open.
             _ws->abort();
+        }
+        if (state == ReadyState::Open || state == ReadyState::Connecting) {
+            // Given up by the client, not refused by the server: the next connect may go at once.
+            _attempt_opened = true;
         }
         _seen_state = live_state();
     }
@@ -444,6 +454,7 @@ void SocketChannel::poll(double delta)
 void SocketChannel::handle_open_edge()
 {
     _is_ws_connected = true;
+    _attempt_opened = true;
     _reconnect_timer = 0.0;
     Log::print(QStringLiteral("[NetworkManager] WebSocket connected to ") + _server.host + u':'
                + QString::number(_server.ws_port));

@@ -107,6 +107,8 @@ private:
     // (the first send after a close does; after that sends wait for the reconnect period).
     double _since_attempt = 0.0;
     bool _send_may_connect = true;
+    // Whether the latest connection attempt opened; until one does, the server counts as down.
+    bool _attempt_opened = true;
     std::vector<JsonValue> _pending_outgoing_messages;
     // Frames received since the last poll, oldest first.
     QStringList _received_frames;
