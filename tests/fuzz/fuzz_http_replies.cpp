@@ -106,9 +106,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         }
     }
     rig.nm = std::make_unique<NetworkManager>();
-    rig.nm->server_host = QStringLiteral("127.0.0.1");
-    rig.nm->server_ws_port = rig.server->port();
-    rig.nm->server_http_port = rig.server->port();
+    rig.nm->set_server_host(QStringLiteral("127.0.0.1"));
+    rig.nm->set_server_ws_port(rig.server->port());
+    rig.nm->set_server_http_port(rig.server->port());
     return 0;
 }
 
@@ -120,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Rig& rig = *g_rig;
     NetworkManager& nm = *rig.nm;
     // Every call runs with an account, so none is skipped for want of a user id.
-    nm.user_id = QStringLiteral("u_fuzz");
-    nm.player_id = QStringLiteral("p_fuzz");
+    nm.set_user_id(QStringLiteral("u_fuzz"));
+    nm.set_player_id(QStringLiteral("p_fuzz"));
     rig.reply = PeerHttpReply();
     rig.reply.status = STATUSES[data[1] % STATUSES.size()];
     rig.reply.body = QByteArray(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2));

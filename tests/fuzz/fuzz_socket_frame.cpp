@@ -71,11 +71,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         std::abort();
     }
     rig.nm = std::make_unique<NetworkManager>();
-    rig.nm->server_host = QStringLiteral("127.0.0.1");
-    rig.nm->server_ws_port = rig.server->port();
-    rig.nm->server_http_port = rig.server->port();
-    rig.nm->player_id = QStringLiteral("p_fuzz");
-    rig.nm->nickname = QStringLiteral("Fuzzy");
+    rig.nm->set_server_host(QStringLiteral("127.0.0.1"));
+    rig.nm->set_server_ws_port(rig.server->port());
+    rig.nm->set_server_http_port(rig.server->port());
+    rig.nm->set_player_id(QStringLiteral("p_fuzz"));
+    rig.nm->set_nickname_locally(QStringLiteral("Fuzzy"));
     LocaleManager::Settings settings;
     settings.country_lookup_base_url.clear();
     rig.locale = std::make_unique<LocaleManager>(settings);
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rig.server->push_all(frame);
     rig.server->push_all(QByteArrayLiteral("{\"type\":\"online_count\",\"count\":") + QByteArray::number(marker) + "}");
     int pumps = 0;
-    while (rig.nm->online_players_count != marker && rig.nm->is_connected_to_server()) {
+    while (rig.nm->online_players_count() != marker && rig.nm->is_connected_to_server()) {
         if (++pumps > MAX_PUMPS) {
             std::abort();  // the client stopped handling messages
         }

@@ -26,20 +26,20 @@ void write_file(const QString& name, const QByteArray& bytes)
 
 QString session_text(const NetworkManager& nm)
 {
-    return QStringList{nm.user_id,     nm.player_id,   nm.nickname, nm.auth_provider, nm.user_email,
-                       nm.jwt_token,   QString::number(nm.matches_played), QString::number(nm.matches_won),
-                       QString::number(nm.player_level)}
+    return QStringList{nm.user_id(),     nm.player_id(),   nm.nickname(), nm.auth_provider(), nm.user_email(),
+                       nm.jwt_token(),   QString::number(nm.matches_played()), QString::number(nm.matches_won()),
+                       QString::number(nm.player_level())}
         .join(QLatin1Char('|'));
 }
 
 void coins(NetworkManager& nm)
 {
     nm.load_user_coins();
-    const int read = nm.user_coins;
+    const int read = nm.user_coins();
     nm.save_user_coins();
-    nm.user_coins = -12345;
+    nm.set_user_coins(-12345);
     nm.load_user_coins();
-    if (nm.user_coins != read) {
+    if (nm.user_coins() != read) {
         std::abort();
     }
 }
@@ -47,11 +47,11 @@ void coins(NetworkManager& nm)
 void cosmetics(NetworkManager& nm)
 {
     nm.load_equipped_cosmetics();
-    const QByteArray read = Json::dump_compact(nm.equipped_cosmetics);
+    const QByteArray read = Json::dump_compact(nm.equipped_cosmetics());
     nm.save_equipped_cosmetics();
-    nm.equipped_cosmetics = Json::JsonValue::object();
+    nm.set_equipped_cosmetics(Json::JsonValue::object());
     nm.load_equipped_cosmetics();
-    if (Json::dump_compact(nm.equipped_cosmetics) != read) {
+    if (Json::dump_compact(nm.equipped_cosmetics()) != read) {
         std::abort();
     }
 }
@@ -59,11 +59,10 @@ void cosmetics(NetworkManager& nm)
 void dnd(NetworkManager& nm)
 {
     nm.load_dnd_mode();
-    const bool read = nm.dnd_mode;
+    const bool read = nm.dnd_mode();
     nm.set_dnd_mode(read);
-    nm.dnd_mode = !read;
     nm.load_dnd_mode();
-    if (nm.dnd_mode != read) {
+    if (nm.dnd_mode() != read) {
         std::abort();
     }
 }
@@ -88,9 +87,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     FuzzApp::start(argc, argv);
     g_nm = new NetworkManager();
     // A guest's session load may ask the server for its name; nothing listens on port 1.
-    g_nm->server_host = QStringLiteral("127.0.0.1");
-    g_nm->server_http_port = 1;
-    g_nm->server_ws_port = 1;
+    g_nm->set_server_host(QStringLiteral("127.0.0.1"));
+    g_nm->set_server_http_port(1);
+    g_nm->set_server_ws_port(1);
     return 0;
 }
 

@@ -200,11 +200,11 @@ void TestOversizedMessages::init()
     _server = std::make_unique<PeerServer>();
     QVERIFY(_server->listen());
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_ws_port = _server->port();
-    _nm->server_http_port = _server->port();
-    _nm->player_id = PLAYER_ID;
-    _nm->nickname = QStringLiteral("Frosty");
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_ws_port(_server->port());
+    _nm->set_server_http_port(_server->port());
+    _nm->set_player_id(PLAYER_ID);
+    _nm->set_nickname_locally(QStringLiteral("Frosty"));
     LocaleManager::Settings settings;
     settings.country_lookup_base_url.clear();
     _locale = std::make_unique<LocaleManager>(settings);
@@ -253,7 +253,7 @@ double TestOversizedMessages::send_and_time(const QByteArray& text)
     _server->push_all(text);
     _server->push_all(QByteArrayLiteral("{\"type\":\"online_count\",\"count\":") + QByteArray::number(marker) + "}");
     double longest = 0.0;
-    for (int i = 0; i < MAX_PUMPS && _nm->online_players_count != marker; ++i) {
+    for (int i = 0; i < MAX_PUMPS && _nm->online_players_count() != marker; ++i) {
         // The sockets' own work (the in-process server writing, Qt reading the bytes) happens
         // between frames; the frame is where the client reads, dispatches and applies it.
         QCoreApplication::processEvents();
@@ -261,7 +261,7 @@ double TestOversizedMessages::send_and_time(const QByteArray& text)
         _tree->advance(FRAME);
         longest = std::max(longest, thread_cpu_ms() - start);
     }
-    return _nm->online_players_count == marker ? longest : 1.0e9;
+    return _nm->online_players_count() == marker ? longest : 1.0e9;
 }
 
 void TestOversizedMessages::one_message_is_handled_in_a_frame_and_its_memory_returns_data()

@@ -92,11 +92,11 @@ void TestServerFaults::init()
     start_server(0);
     QVERIFY(_server->is_listening());
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_ws_port = _server->port();
-    _nm->server_http_port = _server->port();
-    _nm->player_id = PLAYER_ID;
-    _nm->nickname = QStringLiteral("Frosty");
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_ws_port(_server->port());
+    _nm->set_server_http_port(_server->port());
+    _nm->set_player_id(PLAYER_ID);
+    _nm->set_nickname_locally(QStringLiteral("Frosty"));
     LocaleManager::Settings settings;
     settings.country_lookup_base_url.clear();
     _locale = std::make_unique<LocaleManager>(settings);
@@ -191,7 +191,7 @@ void TestServerFaults::a_server_killed_mid_match_is_rejoined_without_a_click()
     start_server(port);
     QVERIFY(_server->is_listening());
     QVERIFY(play_until([this] { return playing_in_room(); }, int(6.0 / FRAME)));
-    QCOMPARE(_nm->current_room_id, ROOM_ID);
+    QCOMPARE(_nm->current_room_id(), ROOM_ID);
 }
 
 void TestServerFaults::a_server_stalled_for_ten_seconds_shows_it_and_is_rejoined()
@@ -215,7 +215,7 @@ void TestServerFaults::a_server_stalled_for_ten_seconds_shows_it_and_is_rejoined
     // The server comes back: ticks flow, the player is in its room and the status says so.
     _stalled = false;
     QVERIFY(play_until([this] { return playing_in_room(); }, int(6.0 / FRAME)));
-    QCOMPARE(_nm->current_room_id, ROOM_ID);
+    QCOMPARE(_nm->current_room_id(), ROOM_ID);
 }
 
 QTEST_MAIN(TestServerFaults)
