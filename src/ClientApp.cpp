@@ -7,6 +7,7 @@
 #include "engine/SceneTree.h"
 #include "network/NetworkManager.h"
 #include "network/ServerAddress.h"
+#include "notifications/NotificationManager.h"
 #include "signin/AuthScreen.h"
 #include "ui/LocaleManager.h"
 #include "ui/PlaceholderScreen.h"
@@ -41,6 +42,8 @@ ClientApp::ClientApp(const Options& options) : _arguments(options.arguments)
     _analytics = std::make_unique<AnalyticsManager>();
     // Asks the server for its ad settings at once, so the address must be set by now.
     _ads = std::make_unique<AdManager>();
+    // Builds its overlay and asks the server for notifications 1.5 s after start.
+    _notifications = std::make_unique<NotificationManager>();
     register_scenes();
 }
 
@@ -48,6 +51,7 @@ ClientApp::~ClientApp()
 {
     // Screens go first: they may still reach the services while they close.
     _tree.reset();
+    _notifications.reset();
     _ads.reset();
     _analytics.reset();
     _audio.reset();

@@ -10,6 +10,7 @@ class AnalyticsManager;
 class AudioManager;
 class LocaleManager;
 class NetworkManager;
+class NotificationManager;
 class SceneTree;
 
 class ClientApp {
@@ -41,4 +42,5 @@ private:
     std::unique_ptr<AudioManager> _audio;
     std::unique_ptr<AnalyticsManager> _analytics;
     std::unique_ptr<AdManager> _ads;
+    std::unique_ptr<NotificationManager> _notifications;
 };
