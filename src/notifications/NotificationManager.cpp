@@ -2,6 +2,7 @@
 
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
+#include "network/JoinRequest.h"
 #include "network/NetworkManager.h"
 #include "notifications/NotificationCenter.h"
 #include "notifications/NotificationRecord.h"
@@ -326,7 +327,7 @@ bool NotificationManager::add_notification(const JsonValue& record, bool want_to
     if (!want_toast) {
         return true;
     }
-    const bool dnd = NetworkManager::get() != nullptr && NetworkManager::get()->dnd_mode;
+    const bool dnd = NetworkManager::get() != nullptr && NetworkManager::get()->dnd_mode();
     if (dnd && NotificationRecord::text(record, "category") == QLatin1String(NotificationRecord::CATEGORY_INVITE)) {
         return true;
     }
@@ -340,10 +341,10 @@ bool NotificationManager::is_own_room(const QString& room_id, const QString& roo
     if (network == nullptr) {
         return false;
     }
-    if (!room_id.isEmpty() && room_id == network->current_room_id) {
+    if (!room_id.isEmpty() && room_id == network->current_room_id()) {
         return true;
     }
-    const QString nick = network->nickname.trimmed();
+    const QString nick = network->nickname().trimmed();
     return !nick.isEmpty() && room_name == nick + OWN_ARENA_SUFFIX;
 }
 
@@ -353,7 +354,7 @@ bool NotificationManager::is_own_notification(const JsonValue& record) const
         return true;
     }
     const NetworkManager* network = NetworkManager::get();
-    const QString nick = network != nullptr ? network->nickname.trimmed() : QString();
+    const QString nick = network != nullptr ? network->nickname().trimmed() : QString();
     if (nick.isEmpty()) {
         return false;
     }
@@ -434,8 +435,8 @@ void NotificationManager::join_directly(const QString& room_id, const QString& m
             lobby->setProperty("_is_transitioning", true);
         }
     }
-    network->current_room_map = map_name;
-    const int team = network->current_team == 1 || network->current_team == 2 ? network->current_team : 1;
+    network->set_current_room_map(map_name);
+    const int team = network->current_team() == 1 || network->current_team() == 2 ? network->current_team() : 1;
     // The join goes out only once the arena screen has really been taken; a change that was
     // refused (another change under way) joins nothing.
     auto* waiter = new QObject(this);
@@ -447,7 +448,7 @@ void NotificationManager::join_directly(const QString& room_id, const QString& m
         waiter->deleteLater();
         if (path == QLatin1String(ARENA_SCENE)) {
             if (NetworkManager* nm = NetworkManager::get()) {
-                nm->join_room(room, team);
+                nm->join_room(JoinRequest{room, team, QString()});
             }
         }
     });

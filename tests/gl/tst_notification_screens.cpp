@@ -121,9 +121,9 @@ void TestNotificationScreens::init()
     _tree->register_scene(LOBBY, [] { return new FakeLobby(); });
     _tree->register_scene(ARENA, [] { return new FakeArena(); });
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_http_port = _server->port();
-    _nm->server_ws_port = _server->port();
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_http_port(_server->port());
+    _nm->set_server_ws_port(_server->port());
     _locale = std::make_unique<LocaleManager>(LocaleManager::Settings{QString(), 100});
     _locale->set_language("en");
     _feed = std::make_unique<NotificationManager>();
@@ -263,7 +263,7 @@ void TestNotificationScreens::language_switch_rewrites_a_showing_toast()
 
 void TestNotificationScreens::direct_join_from_a_toast_enters_the_arena_once()
 {
-    _nm->current_team = 0;
+    _nm->set_current_team(0);
     _nm->connect_websocket();
     QVERIFY(FramePump::frames_until(*_tree, [&] { return _nm->is_connected_to_server(); }, WAIT_MS, FRAME));
     _server->push_all(R"({"type":"notification","id":"n1","category":"room_created","mapName":"Glacier Canyon"})");
@@ -284,7 +284,7 @@ void TestNotificationScreens::direct_join_from_a_toast_enters_the_arena_once()
     FramePump::frames_until(*_tree, [] { return false; }, 300, FRAME);
     QCOMPARE(g_arena_screens, 1);
     QCOMPARE(_tree->current_scene_path(), ARENA);
-    QCOMPARE(_nm->current_room_map, QStringLiteral("Glacier Canyon"));
+    QCOMPARE(_nm->current_room_map(), QStringLiteral("Glacier Canyon"));
     int joins = 0;
     for (const PeerFrame& frame : _server->received_frames()) {
         const JsonValue message = Json::parse(frame.text);
@@ -316,7 +316,7 @@ void TestNotificationScreens::direct_join_room_by_map()
     QVERIFY(FramePump::frames_until(*_tree, [&] { return _nm->is_connected_to_server(); }, WAIT_MS, FRAME));
     _feed->_execute_notification_action(JsonValue{{"category", Json::from_qstring(category)},
                                                   {"mapName", Json::from_qstring(map)}});
-    QVERIFY(FramePump::frames_until(*_tree, [&] { return _nm->current_room_id == room; }, WAIT_MS, FRAME));
+    QVERIFY(FramePump::frames_until(*_tree, [&] { return _nm->current_room_id() == room; }, WAIT_MS, FRAME));
     QCOMPARE(g_arena_screens, 1);
 }
 

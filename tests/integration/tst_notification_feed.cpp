@@ -135,10 +135,10 @@ void TestNotificationFeed::init()
     _tree->register_scene(QStringLiteral("scenes/MainMenu"), [] { return new FakeLobby(); });
     _tree->register_scene(QStringLiteral("scenes/AuthScreen"), [] { return new OtherScreen(); });
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_http_port = _server->port();
-    _nm->server_ws_port = _server->port();
-    _nm->nickname = QStringLiteral("Kar");
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_http_port(_server->port());
+    _nm->set_server_ws_port(_server->port());
+    _nm->set_nickname_locally(QStringLiteral("Kar"));
     _tree->change_scene_to_file(QStringLiteral("scenes/MainMenu"));
     _tree->advance_frames(1);
     script_list(JsonValue::array());
@@ -361,7 +361,7 @@ void TestNotificationFeed::pushed_notifications()
 
 void TestNotificationFeed::do_not_disturb_hides_invite_toasts_only()
 {
-    _nm->dnd_mode = true;
+    _nm->set_dnd_mode(true);
     start_manager();
     connect_socket();
     _server->push_all(R"({"type":"notification","id":"inv","category":"quick_play_invite"})");
@@ -401,7 +401,7 @@ void TestNotificationFeed::new_rooms_after_the_first_list_are_announced_once()
 
 void TestNotificationFeed::own_notifications_are_never_listed()
 {
-    _nm->current_room_id = QStringLiteral("room_mine");
+    _nm->set_current_room_id(QStringLiteral("room_mine"));
     start_manager();
     connect_socket();
     _server->push_all(R"({"type":"notification","id":"a","roomId":"room_mine"})");
