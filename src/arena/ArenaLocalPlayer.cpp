@@ -6,6 +6,7 @@
 #include "arena/NodeRemoval.h"
 #include "arena/components/ComponentFactory.h"
 #include "audio/AudioManager.h"
+#include "cosmetics/CosmeticAttacher.h"
 #include "engine/SceneTree.h"
 #include "network/NetworkManager.h"
 
@@ -59,7 +60,9 @@ void ArenaLocalPlayer::spawn_character(const QString& nickname, bool is_canyon, 
     if (Node3D* bar = figure->find_child(QStringLiteral("HealthBar3D"))) {
         NodeRemoval::free_node(bar);
     }
-    // Worn items are put on by the cosmetics attacher once it exists.
+    if (const NetworkManager* network = NetworkManager::get()) {
+        CosmeticAttacher::attach_all(figure, network->equipped_cosmetics);
+    }
 }
 
 void ArenaLocalPlayer::place_character()

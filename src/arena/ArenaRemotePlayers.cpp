@@ -2,6 +2,7 @@
 
 #include "arena/NodeRemoval.h"
 #include "arena/components/ComponentFactory.h"
+#include "cosmetics/CosmeticAttacher.h"
 #include "engine/SceneTree.h"
 #include "engine/json/Json.h"
 #include "engine/os/Log.h"
@@ -36,7 +37,9 @@ void ArenaRemotePlayers::apply_tick(const std::vector<TickPlayerState>& players,
         Log::print(QStringLiteral("[ArenaGame] Attaching %1 cosmetics to remote entity %2 (%3, bot=%4)")
                        .arg(change.count)
                        .arg(player->id, player->name, player->bot ? QStringLiteral("true") : QStringLiteral("false")));
-        // The worn items themselves are put on by the cosmetics attacher once it exists.
+        for (const Json::JsonValue& item : change.items) {
+            CosmeticAttacher::attach_cosmetic(character(player->id), item);
+        }
     }
     for (const RemotePlayer& player : _set.players()) {
         if (ArenaCharacter* figure = character(player.id)) {

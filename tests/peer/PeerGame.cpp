@@ -1,5 +1,6 @@
 #include "peer/PeerGame.h"
 
+#include "peer/PeerHatModel.h"
 #include "peer/PeerTickWriter.h"
 
 #include "arena/sim/DefaultMap.h"
@@ -489,6 +490,12 @@ std::optional<PeerHttpReply> PeerGame::http_reply(const PeerHttpRequest& request
     }
     if (request.path == QLatin1String("/api/maps")) {
         return PeerHttpReply::json(200, map_list());
+    }
+    if (request.path == QLatin1String(PeerHatModel::PATH)) {
+        PeerHttpReply reply;
+        reply.body = PeerHatModel::glb();
+        reply.headers = {{"Content-Type", "model/gltf-binary"}};
+        return reply;
     }
     return std::nullopt;
 }

@@ -23,6 +23,8 @@ class Tween;
 // "HealthBar3D" and the nickname stay upright above the head; callers may free the bar.
 class ArenaCharacter : public Node3D {
     Q_OBJECT
+    // Read by name by the worn-item attacher, which knows characters only as nodes.
+    Q_PROPERTY(int team MEMBER team)
 
 public:
     static constexpr int TEAM_PENGUINS = 1;
