@@ -61,7 +61,7 @@ void ArenaLocalPlayer::spawn_character(const QString& nickname, bool is_canyon, 
         NodeRemoval::free_node(bar);
     }
     if (const NetworkManager* network = NetworkManager::get()) {
-        CosmeticAttacher::attach_all(figure, network->equipped_cosmetics);
+        CosmeticAttacher::attach_all(figure, network->equipped_cosmetics());
     }
 }
 

@@ -79,7 +79,7 @@ void TestCosmeticModels::init()
     _server->enable_game();
     _nm = std::make_unique<NetworkManager>();
     // The models come from the host's default HTTP port; here that is the peer server's.
-    _nm->server_host = QStringLiteral("127.0.0.1:%1").arg(_server->port());
+    _nm->set_server_host(QStringLiteral("127.0.0.1:%1").arg(_server->port()));
 }
 
 void TestCosmeticModels::cleanup()
