@@ -3,14 +3,18 @@
 #include "ads/AdManager.h"
 #include "analytics/AnalyticsManager.h"
 #include "arena/ArenaGame.h"
+#include "arena/components/ArenaCharacter.h"
+#include "arena/components/ComponentFactory.h"
+#include "arena/components/HealthBar3D.h"
 #include "audio/AudioManager.h"
 #include "engine/SceneTree.h"
+#include "lobby/MainMenu.h"
+#include "lobby/MatchPrepModal.h"
 #include "network/NetworkManager.h"
 #include "network/ServerAddress.h"
 #include "notifications/NotificationManager.h"
 #include "signin/AuthScreen.h"
 #include "ui/LocaleManager.h"
-#include "ui/PlaceholderScreen.h"
 
 #include <QWidget>
 #include <QtGlobal>
@@ -59,11 +63,26 @@ ClientApp::~ClientApp()
     _network.reset();
 }
 
+void ClientApp::register_component_makers()
+{
+    MatchPrepModal::set_character_maker([](Node3D* root, int team, const QString& nickname) -> Node3D* {
+        auto* character = qobject_cast<ArenaCharacter*>(ComponentFactory::create(
+            QString::fromLatin1(team == 1 ? ComponentFactory::PENGUIN_CHARACTER : ComponentFactory::SEAL_CHARACTER)));
+        if (!character) {
+            return nullptr;
+        }
+        root->add_child(character);
+        character->setup(nickname, team, false);
+        delete character->health_bar();
+        return character;
+    });
+}
+
 void ClientApp::register_scenes()
 {
+    register_component_makers();
     _tree->register_scene(FIRST_SCENE, [] { return new AuthScreen(); });
-    // Until the lobby exists, its path opens a screen that says so and signs out again.
-    _tree->register_scene(QString::fromLatin1(AuthScreen::LOBBY_SCENE), [] { return new PlaceholderScreen(); });
+    _tree->register_scene(QString::fromLatin1(MainMenu::SCENE_PATH), [] { return new MainMenu(); });
     _tree->register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
 }
 

@@ -90,9 +90,9 @@ void NetworkManager::record_local_match_result(bool won)
     _session.record_local_match_result(won);
 }
 
-void NetworkManager::change_scene_safely(const QString& scene_path)
+bool NetworkManager::change_scene_safely(const QString& scene_path)
 {
-    _session.change_scene_safely(scene_path);
+    return _session.change_scene_safely(scene_path);
 }
 
 void NetworkManager::_init_device_user_id()

@@ -99,7 +99,8 @@ public:
     void logout();
     void set_nickname(const QString& new_nickname, DoneCallback callback = {}, QObject* context = nullptr);
     void record_local_match_result(bool won);
-    void change_scene_safely(const QString& scene_path);
+    // Whether the change was taken: a second change within the guard time is dropped.
+    bool change_scene_safely(const QString& scene_path);
     void _init_device_user_id();
     void save_user_coins();
     void load_user_coins();

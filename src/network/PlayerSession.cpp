@@ -271,12 +271,12 @@ void PlayerSession::record_local_match_result(bool won)
 
 // --- The guarded scene change ----------------------------------------------------------------
 
-void PlayerSession::change_scene_safely(const QString& scene_path)
+bool PlayerSession::change_scene_safely(const QString& scene_path)
 {
     // A second request while a change is under way is dropped, not deferred: two quick presses
     // must not open two screens one after the other.
     if (scene_guard_active()) {
-        return;
+        return false;
     }
     SceneTree* tree = SceneTree::get();
     if (!tree) {
@@ -284,18 +284,19 @@ void PlayerSession::change_scene_safely(const QString& scene_path)
         _is_changing_scene = true;
         _guard_on_frame_clock = false;
         _guard_until_msec = OsServices::ticks_msec() + qint64(SCENE_CHANGE_GUARD_SECONDS * 1000.0);
-        return;
+        return false;
     }
     // The tree switches at the end of the frame, so the screen that asked is never freed under
     // its own handler. An unknown path switches nothing and so holds no guard.
     if (!tree->change_scene_to_file(scene_path)) {
-        return;
+        return false;
     }
     _is_changing_scene = true;
     _guard_on_frame_clock = true;
     // Runs while paused too: a change made from a paused screen must not lock out the next one.
     _guard_timer = tree->create_timer(
         SCENE_CHANGE_GUARD_SECONDS, &_context, [this] { _is_changing_scene = false; }, ProcessMode::Always);
+    return true;
 }
 
 bool PlayerSession::scene_guard_active()

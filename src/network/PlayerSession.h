@@ -41,7 +41,9 @@ public:
     void logout();
     void set_nickname(const QString& new_nickname, DoneCallback callback, QObject* context);
     void record_local_match_result(bool won);
-    void change_scene_safely(const QString& scene_path);
+    // Whether the change was taken (false while another change holds the guard, or for an
+    // unknown path).
+    bool change_scene_safely(const QString& scene_path);
     void _init_device_user_id();
     void save_user_coins();
     void load_user_coins();

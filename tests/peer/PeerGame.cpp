@@ -62,8 +62,11 @@ JsonValue room_record(const PeerRoom& room)
     record["roomName"] = utf8(room.name());
     record["mapName"] = utf8(room.map_name());
     record["playerCount"] = room.match().people();
+    record["currentPlayers"] = room.match().people();
     record["maxPlayers"] = room.max_players();
     record["botCount"] = room.match().bots();
+    // The code itself is never listed: it is what lets a player in.
+    record["hasInviteCode"] = !room.invite_code().isEmpty();
     return record;
 }
 
@@ -185,6 +188,12 @@ void PeerGame::on_join(int connection, const JsonValue& message)
     PeerRoom* room = find_room(room_id);
     if (!room) {
         send_error(connection, QStringLiteral("room_not_found"), QStringLiteral("Room not found"));
+        return;
+    }
+    // A private room lets in only those who bring its code.
+    if (!room->invite_code().isEmpty()
+        && Json::get_text(message, "inviteCode").trimmed().toUpper() != room->invite_code()) {
+        send_error(connection, QStringLiteral("invalid_invite_code"), QStringLiteral("Invalid invite code"));
         return;
     }
     seat(connection, *room, read_join(connection, message));
@@ -498,6 +507,44 @@ std::optional<PeerHttpReply> PeerGame::http_reply(const PeerHttpRequest& request
         return reply;
     }
     return std::nullopt;
+}
+
+std::optional<PeerHttpReply> PeerGame::http_post_reply(const PeerHttpRequest& request)
+{
+    if (request.method != QLatin1String("POST") || request.path != QLatin1String("/api/rooms/create")) {
+        return std::nullopt;
+    }
+    const JsonValue body = request.json();
+    if (!body.is_object()) {
+        return PeerHttpReply::json(400, JsonValue{{"success", false}, {"message", "Bad request"}});
+    }
+    int private_rooms = 0;
+    for (const auto& room : _rooms) {
+        private_rooms += room->invite_code().isEmpty() ? 0 : 1;
+    }
+    if (private_rooms >= MAX_PRIVATE_ROOMS) {
+        return PeerHttpReply::json(503, JsonValue{{"success", false}, {"message", "Too many rooms"}});
+    }
+    // A code the client proposes is kept when it is well formed; otherwise the server draws one.
+    const QString alphabet = QString::fromLatin1(INVITE_CODE_ALPHABET);
+    QString code = Json::get_text(body, "inviteCode").trimmed().toUpper();
+    const bool well_formed = code.size() == INVITE_CODE_LENGTH
+                             && std::all_of(code.begin(), code.end(), [&alphabet](QChar c) { return alphabet.contains(c); });
+    if (!well_formed) {
+        code.clear();
+        std::uniform_int_distribution<int> pick(0, static_cast<int>(alphabet.size()) - 1);
+        for (int i = 0; i < INVITE_CODE_LENGTH; ++i) {
+            code.append(alphabet.at(pick(_rng)));
+        }
+    }
+    const QString id = QStringLiteral("room_private_%1").arg(_next_private_room++);
+    const QString name = Json::get_text(body, "roomName", QStringLiteral("Özel Oda #") + code).left(MAX_ROOM_NAME_LENGTH);
+    // Every room plays the default map's rules; the map's name is what the players see.
+    const QString map_name = Json::get_text(body, "mapName", QString::fromLatin1(DefaultMap::NAME)).left(MAX_ROOM_NAME_LENGTH);
+    _rooms.push_back(std::make_unique<PeerRoom>(id, name, map_name, PeerRoom::Kind::Standing, _options, _map, _rng));
+    _rooms.back()->set_invite_code(code);
+    Log::print(QStringLiteral("[PeerServer] Private room %1 created").arg(id));
+    return PeerHttpReply::json(200, JsonValue{{"success", true}, {"roomId", utf8(id)}, {"inviteCode", utf8(code)}});
 }
 
 JsonValue PeerGame::room_list() const

@@ -38,6 +38,11 @@ public:
     static constexpr const char* PYRAMID_ROOM_ID = "perm_pyramid_1";
     static constexpr int MAX_ID_LENGTH = 64;
     static constexpr int MAX_NAME_LENGTH = 24;
+    static constexpr int MAX_ROOM_NAME_LENGTH = 40;
+    static constexpr int MAX_PRIVATE_ROOMS = 50;
+    static constexpr int INVITE_CODE_LENGTH = 4;
+    // The characters of an invite code: A to Z without I and O, and 2 to 9.
+    static constexpr const char* INVITE_CODE_ALPHABET = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     // A timer that fires late (a busy machine) catches up at most this much in one go.
     static constexpr double MAX_CATCH_UP_SECONDS = 0.25;
 
@@ -53,6 +58,8 @@ public:
     // The game's answer to GET (or HEAD) on "/api/settings", "/api/rooms", "/api/rooms/online"
     // and "/api/maps"; none for anything else.
     std::optional<PeerHttpReply> http_reply(const PeerHttpRequest& request) const;
+    // POST "/api/rooms/create": a private room with an invite code; none for anything else.
+    std::optional<PeerHttpReply> http_post_reply(const PeerHttpRequest& request);
 
     // Moves every room on by `seconds` in fixed steps of 1/60 s (a remainder waits for the next
     // call), then sends each playing room one tick with the events since its last one.
@@ -114,6 +121,7 @@ private:
     std::map<int, Seat> _seats;
     double _pending_seconds = 0.0;
     int _next_quick_room = 1;
+    int _next_private_room = 1;
     QTimer _clock;
     QElapsedTimer _wall_clock;
 };

@@ -58,6 +58,9 @@ public:
     PeerMatch& match() { return _match; }
     const PeerMatch& match() const { return _match; }
     int max_players() const { return 2 * _options.team_size; }
+    // A private room's invite code; "" for a public room.
+    const QString& invite_code() const { return _invite_code; }
+    void set_invite_code(const QString& code) { _invite_code = code; }
 
     // Adds a person, or takes a person who is already here again: a re-join rebinds the
     // connection, starts its input numbering afresh, keeps the worn items unless new ones come
@@ -105,4 +108,5 @@ private:
     // Fixed steps left of the current phase.
     int _steps_left = 0;
     QString _winner;
+    QString _invite_code;
 };

@@ -362,6 +362,9 @@ PeerHttpReply PeerServer::reply_for(const PeerHttpRequest& request) const
         if (std::optional<PeerHttpReply> reply = _game->http_reply(request)) {
             return *reply;
         }
+        if (std::optional<PeerHttpReply> reply = _game->http_post_reply(request)) {
+            return *reply;
+        }
     }
     if (it == _http_handlers.end() && _auth) {
         if (std::optional<PeerHttpReply> reply = _auth->http_reply(request)) {

@@ -1,0 +1,21 @@
+#pragma once
+// The lobby's one doorway to the player's state held by NetworkManager: every read and write of
+// it from the lobby goes through here.
+
+#include <QString>
+
+class LobbyPlayerState {
+public:
+    LobbyPlayerState() = delete;
+
+    static QString nickname();
+    static int current_team();
+    static void set_current_team(int team);
+    static QString current_room_map();
+    static void set_current_room_map(const QString& map_name);
+    static QString current_room_id();
+    static void set_current_room_id(const QString& room_id);
+    static int user_coins();
+    // The equipped hat's name; a null text without a hat.
+    static QString equipped_hat_name();
+};
