@@ -473,6 +473,9 @@ void MainMenu::_apply_translations()
     if (_n.lobby_title) {
         _n.lobby_title->setText(t("menu_active_arenas"));
     }
+    if (auto* edit_nick = qobject_cast<QAbstractButton*>(node(LOBBY + QStringLiteral("TopBar/EditNickBtn")))) {
+        ButtonCaption::set(edit_nick, t("menu_edit_nick_btn"));
+    }
     if (_n.hero_caption) {
         _n.hero_caption->setText(t("menu_choose_hero"));
     }

@@ -15,6 +15,8 @@
 #include <QTouchEvent>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 const QSize CARD_MIN_SIZE(1120, 620);
@@ -240,19 +242,21 @@ void MatchPrepModal::build_bottom(QWidget* main_card)
 void MatchPrepModal::build_preview_world()
 {
     _scene = new Scene3D();
-    _scene->environment().background = QColor(0, 0, 0, 0);
+    // The card's own colour stands in for a transparent background.
+    _scene->environment().background = QColor(12, 30, 58);
     auto* camera = new Camera3D(_scene->root());
     camera->set_position(QVector3D(0.0f, 0.32f, 2.42f));
-    camera->set_rotation_degrees(QVector3D(-5.0f, 0.0f, 0.0f));
+    // Nodes look along their +Z: the camera turns round to face the character, 5° down.
+    camera->look_at(QVector3D(0.0f, 0.32f - 2.42f * std::tan(5.0f * 3.14159265f / 180.0f), 0.0f));
     camera->set_fov(35.0f);
     _scene->set_camera(camera);
     auto* key = new DirectionalLight3D(_scene->root());
-    key->set_rotation_degrees(QVector3D(-25.0f, 25.0f, 0.0f));
+    key->set_direction(QVector3D(-0.38f, -0.42f, -0.82f));
     key->set_energy(1.45f);
     key->set_color(QColor::fromRgbF(1.0f, 0.99f, 0.98f));
     _scene->set_light(key);
     auto* fill = new DirectionalLight3D(_scene->root());
-    fill->set_rotation_degrees(QVector3D(-15.0f, -145.0f, 0.0f));
+    fill->set_direction(QVector3D(0.55f, -0.26f, 0.8f));
     fill->set_energy(0.95f);
     fill->set_color(QColor::fromRgbF(0.88f, 0.95f, 1.0f));
     _prep_char_root = new Node3D(_scene->root());

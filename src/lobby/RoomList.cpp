@@ -42,6 +42,7 @@ QVBoxLayout* column_of(QWidget* list)
         delete list->layout();
         column = new QVBoxLayout(list);
     }
+    column->setAlignment(Qt::AlignTop);
     return column;
 }
 
