@@ -539,9 +539,9 @@ std::optional<PeerHttpReply> PeerGame::http_post_reply(const PeerHttpRequest& re
     }
     const QString id = QStringLiteral("room_private_%1").arg(_next_private_room++);
     const QString name = Json::get_text(body, "roomName", QStringLiteral("Özel Oda #") + code).left(MAX_ROOM_NAME_LENGTH);
-    // Every room plays the default map's rules; the map's name is what the players see.
+    // The room plays the rules of the map its name selects.
     const QString map_name = Json::get_text(body, "mapName", QString::fromLatin1(DefaultMap::NAME)).left(MAX_ROOM_NAME_LENGTH);
-    _rooms.push_back(std::make_unique<PeerRoom>(id, name, map_name, PeerRoom::Kind::Standing, _options, _map, _rng));
+    _rooms.push_back(std::make_unique<PeerRoom>(id, name, map_name, PeerRoom::Kind::Standing, _options, _rng));
     _rooms.back()->set_invite_code(code);
     Log::print(QStringLiteral("[PeerServer] Private room %1 created").arg(id));
     return PeerHttpReply::json(200, JsonValue{{"success", true}, {"roomId", utf8(id)}, {"inviteCode", utf8(code)}});
