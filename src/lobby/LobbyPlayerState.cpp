@@ -5,62 +5,63 @@
 QString LobbyPlayerState::nickname()
 {
     const NetworkManager* nm = NetworkManager::get();
-    return nm ? nm->nickname : QString();
+    return nm ? nm->nickname() : QString();
 }
 
 int LobbyPlayerState::current_team()
 {
     const NetworkManager* nm = NetworkManager::get();
-    return nm ? nm->current_team : 1;
+    return nm ? nm->current_team() : 1;
 }
 
 void LobbyPlayerState::set_current_team(int team)
 {
     if (NetworkManager* nm = NetworkManager::get()) {
-        nm->current_team = team;
+        nm->set_current_team(team);
     }
 }
 
 QString LobbyPlayerState::current_room_map()
 {
     const NetworkManager* nm = NetworkManager::get();
-    return nm ? nm->current_room_map : QString();
+    return nm ? nm->current_room_map() : QString();
 }
 
 void LobbyPlayerState::set_current_room_map(const QString& map_name)
 {
     if (NetworkManager* nm = NetworkManager::get()) {
-        nm->current_room_map = map_name;
+        nm->set_current_room_map(map_name);
     }
 }
 
 QString LobbyPlayerState::current_room_id()
 {
     const NetworkManager* nm = NetworkManager::get();
-    return nm ? nm->current_room_id : QString();
+    return nm ? nm->current_room_id() : QString();
 }
 
 void LobbyPlayerState::set_current_room_id(const QString& room_id)
 {
     if (NetworkManager* nm = NetworkManager::get()) {
-        nm->current_room_id = room_id;
+        nm->set_current_room_id(room_id);
     }
 }
 
 int LobbyPlayerState::user_coins()
 {
     const NetworkManager* nm = NetworkManager::get();
-    return nm ? nm->user_coins : 0;
+    return nm ? nm->user_coins() : 0;
 }
 
 QString LobbyPlayerState::equipped_hat_name()
 {
     const NetworkManager* nm = NetworkManager::get();
-    if (!nm || !nm->equipped_cosmetics.is_object()) {
+    if (!nm || !nm->equipped_cosmetics().is_object()) {
         return {};
     }
-    const auto head = nm->equipped_cosmetics.find("head");
-    if (head == nm->equipped_cosmetics.end() || !head->is_object()) {
+    const JsonValue& equipped = nm->equipped_cosmetics();
+    const auto head = equipped.find("head");
+    if (head == equipped.end() || !head->is_object()) {
         return {};
     }
     return Json::get_text(*head, "name", QStringLiteral(""));

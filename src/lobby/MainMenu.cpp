@@ -16,6 +16,7 @@
 #include "lobby/RefreshLoadingOverlay.h"
 #include "lobby/RoomCard.h"
 #include "lobby/RoomList.h"
+#include "network/JoinRequest.h"
 #include "network/NetworkManager.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
@@ -641,7 +642,7 @@ bool MainMenu::_join_room(const QString& room_id, int team, const QString& invit
         LobbyPlayerState::set_current_room_id(previous_room);
         return false;
     }
-    nm->join_room(room_id, join_team, invite_code);
+    nm->join_room(JoinRequest{room_id, join_team, invite_code});
     return true;
 }
 
@@ -805,7 +806,7 @@ void MainMenu::join_matchmaking_from_invite(const QString& room_id, const QStrin
     _matchmaking_modal->show_invitation(map_name);
     restack_windows();
     _matchmaking_modal->show();
-    nm->join_room(room_id, _selected_team);
+    nm->join_room(JoinRequest{room_id, _selected_team, {}});
 }
 
 void MainMenu::_cancel_matchmaking()

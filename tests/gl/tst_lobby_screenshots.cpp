@@ -71,10 +71,10 @@ void TestLobbyScreenshots::every_window_in_both_languages()
         QVERIFY(server.listen());
         server.enable_game();
         NetworkManager nm;
-        nm.server_host = QStringLiteral("127.0.0.1");
-        nm.server_ws_port = server.port();
-        nm.server_http_port = server.port();
-        nm.nickname = QStringLiteral("Kutup_Avcı518");
+        nm.set_server_host(QStringLiteral("127.0.0.1"));
+        nm.set_server_ws_port(server.port());
+        nm.set_server_http_port(server.port());
+        nm.set_nickname_locally(QStringLiteral("Kutup_Avcı518"));
         LocaleManager::Settings settings;
         settings.country_lookup_base_url.clear();
         LocaleManager locale(settings);

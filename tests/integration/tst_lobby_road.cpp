@@ -107,9 +107,9 @@ void TestLobbyRoad::init()
     _server->enable_auth();
 
     _nm = std::make_unique<NetworkManager>();
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_ws_port = _server->port();
-    _nm->server_http_port = _server->port();
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_ws_port(_server->port());
+    _nm->set_server_http_port(_server->port());
     LocaleManager::Settings settings;
     settings.country_lookup_base_url.clear();
     _locale = std::make_unique<LocaleManager>(settings);
@@ -200,7 +200,7 @@ void TestLobbyRoad::launch_quick_play_on(const QString& map, int team)
     QVERIFY(prep && prep->isVisible());
     QCOMPARE(prep->map(), map);
     QVERIFY(click(team == 1 ? prep->penguin_button() : prep->seal_button()));
-    QCOMPARE(_nm->current_team, team);
+    QCOMPARE(_nm->current_team(), team);
     QVERIFY(click(prep->launch_button()));
 }
 
@@ -213,7 +213,7 @@ int TestLobbyRoad::people_in(const QString& room_id) const
 QString TestLobbyRoad::room_of_player() const
 {
     for (const QString& id : _server->game()->room_ids()) {
-        if (_server->game()->room(id)->match().find(_nm->player_id)) {
+        if (_server->game()->room(id)->match().find(_nm->player_id())) {
             return id;
         }
     }
@@ -238,7 +238,7 @@ void TestLobbyRoad::quick_play_through_matchmaking_into_the_arena_and_back()
     QVERIFY(play_until([this] { return _tree->current_scene_path() == ARENA; }));
     const QString room = room_of_player();
     QVERIFY(room.startsWith(QLatin1String("room_quick_")));
-    QCOMPARE(_server->game()->room(room)->match().find(_nm->player_id)->team, 2);
+    QCOMPARE(_server->game()->room(room)->match().find(_nm->player_id())->team, 2);
 
     auto* arena = qobject_cast<ArenaGame*>(_tree->current_scene());
     QVERIFY(arena);
@@ -302,7 +302,7 @@ void TestLobbyRoad::a_room_card_joins_its_room_as_the_chosen_team()
     QVERIFY(card->is_joining());
     QVERIFY(play_until([this] { return _tree->current_scene_path() == ARENA; }));
     QVERIFY(play_until([this] { return room_of_player() == QLatin1String(PeerGame::SECOND_ROOM_ID); }));
-    QCOMPARE(_server->game()->room(room_of_player())->match().find(_nm->player_id)->team, 2);
+    QCOMPARE(_server->game()->room(room_of_player())->match().find(_nm->player_id())->team, 2);
 }
 
 void TestLobbyRoad::a_cancel_sticks_when_the_server_answers_late()

@@ -96,9 +96,9 @@ void TestLobbyFrame::init()
     _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
     _nm = std::make_unique<NetworkManager>();
     // Nothing listens there: every request fails at once.
-    _nm->server_host = QStringLiteral("127.0.0.1");
-    _nm->server_ws_port = 1;
-    _nm->server_http_port = 1;
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_ws_port(1);
+    _nm->set_server_http_port(1);
     LocaleManager::Settings settings;
     settings.country_lookup_base_url.clear();
     _locale = std::make_unique<LocaleManager>(settings);
@@ -160,14 +160,14 @@ void TestLobbyFrame::starts_from_a_layout_of_only_the_required_nodes()
 {
     QFETCH(QString, layout);
     QFETCH(int, team_at_start);
-    _nm->current_team = team_at_start;
-    _nm->nickname = QStringLiteral("Frosty");
+    _nm->set_current_team(team_at_start);
+    _nm->set_nickname_locally(QStringLiteral("Frosty"));
     MainMenu* lobby = open_lobby(layout);
     QVERIFY(lobby);
     QVERIFY(lobby->has_required_nodes());
     QCOMPARE(lobby->layout_root()->objectName(), QStringLiteral("MainMenu"));
     QCOMPARE(lobby->selected_team(), 1);
-    QCOMPARE(_nm->current_team, 1);
+    QCOMPARE(_nm->current_team(), 1);
     QCOMPARE(lobby->current_tab(), 0);
     QVERIFY(lobby->node(QStringLiteral("BodyContainer/MainVBox/TabNavBar/TabMapBtn"))->isHidden());
     QVERIFY(lobby->node(QStringLiteral("EditNickModal"))->isHidden());
@@ -255,7 +255,7 @@ void TestLobbyFrame::the_seal_stays_chosen_across_a_language_change()
     auto* badge = qobject_cast<QLabel*>(lobby->node(QStringLiteral(
         "BodyContainer/MainVBox/TabContainer/LobbyBrowser/CharacterSelector/Margin/HBox/ActiveTeamBadge")));
     seal->click();
-    QCOMPARE(_nm->current_team, 2);
+    QCOMPARE(_nm->current_team(), 2);
     QCOMPARE(ButtonCaption::shown(seal), QStringLiteral("KUTUP FOKU (SEÇİLİ)"));
     QCOMPARE(badge->text(), QStringLiteral("Aktif Kahraman: Kutup Foku (Güçlü Buzul Muhafızı)"));
     _locale->set_language(QStringLiteral("en"));
@@ -405,7 +405,7 @@ void TestLobbyFrame::the_arena_is_entered_once_and_never_without_a_room()
     QSignalSpy changes(_tree.get(), &SceneTree::scene_changed);
 
     // A start while nobody waits is not followed.
-    _nm->current_room_id = QStringLiteral("room_quick_1");
+    _nm->set_current_room_id(QStringLiteral("room_quick_1"));
     lobby->_on_match_start_received({});
     QVERIFY(!lobby->is_transitioning());
 
@@ -429,7 +429,7 @@ void TestLobbyFrame::a_dropped_scene_change_leaves_the_lobby_free()
     QVERIFY(_nm->change_scene_safely(LOBBY));
     QVERIFY(!lobby->_join_room(QStringLiteral("room_frostbite_1"), 2));
     QVERIFY(!lobby->is_transitioning());
-    QVERIFY(_nm->current_room_id.isEmpty());
+    QVERIFY(_nm->current_room_id().isEmpty());
 }
 
 QTEST_MAIN(TestLobbyFrame)
