@@ -1,11 +1,6 @@
 #include "ads/ServerAdSettings.h"
 
-#include <limits>
-
 namespace {
-
-constexpr int64_t INT_LOW = std::numeric_limits<int>::min();
-constexpr int64_t INT_HIGH = std::numeric_limits<int>::max();
 
 // An identifier is text; a number is taken as its digits. An empty identifier would make every
 // ad request fail, so it counts as missing like null, a boolean, an array or an object.
@@ -28,8 +23,8 @@ ServerAdSettings ServerAdSettings::from_json(const Json::JsonValue& reply, const
     if (!reply.is_object()) {
         return settings;
     }
-    settings.ad_mode = int(Json::get_int(reply, "adMode", 2, INT_LOW, INT_HIGH));
-    settings.interstitial_match_interval = int(Json::get_int(reply, "interstitialMatchInterval", 2, INT_LOW, INT_HIGH));
+    settings.ad_mode = Json::get_int32(reply, "adMode", 2);
+    settings.interstitial_match_interval = Json::get_int32(reply, "interstitialMatchInterval", 2);
     settings.ids = {
         identifier(reply, "appId", production_defaults.app_id),
         identifier(reply, "rewardedAdUnitId", production_defaults.rewarded_id),

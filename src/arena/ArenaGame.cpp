@@ -32,6 +32,7 @@
 #include "engine/render3d/Camera3D.h"
 #include "engine/render3d/Viewport3D.h"
 #include "network/NetworkManager.h"
+#include "rules/TeamId.h"
 #include "ui/LocaleManager.h"
 
 #include <QAbstractButton>
@@ -51,9 +52,6 @@ const QColor ArenaGame::JOIN_FAILED_COLOR = QColor::fromRgbF(1.0f, 0.4f, 0.4f);
 namespace {
 
 ArenaGame* g_instance = nullptr;
-
-constexpr int TEAM_PENGUINS = ArenaCharacter::TEAM_PENGUINS;
-constexpr int TEAM_SEALS = ArenaCharacter::TEAM_SEALS;
 
 }  // namespace
 
@@ -171,7 +169,7 @@ void ArenaGame::_ready()
     }
 
     // 6. Each team starts facing the other's side.
-    camera_yaw = local_team == TEAM_PENGUINS ? 0.0f : 180.0f;
+    camera_yaw = local_team == team_number(TeamId::Penguins) ? 0.0f : 180.0f;
     local_yaw = camera_yaw;
     _controls->camera_yaw = camera_yaw;
     _local->sim.local_team = local_team;
@@ -283,10 +281,10 @@ void ArenaGame::_connect_signals()
     _connect_leave_button(nodes.leave_button);
     _connect_leave_button(nodes.match_end_lobby_button);
     if (QAbstractButton* button = nodes.rejoin_penguin_button) {
-        connect(button, &QAbstractButton::clicked, this, [this] { _on_rejoin_pressed(TEAM_PENGUINS); });
+        connect(button, &QAbstractButton::clicked, this, [this] { _on_rejoin_pressed(team_number(TeamId::Penguins)); });
     }
     if (QAbstractButton* button = nodes.rejoin_seal_button) {
-        connect(button, &QAbstractButton::clicked, this, [this] { _on_rejoin_pressed(TEAM_SEALS); });
+        connect(button, &QAbstractButton::clicked, this, [this] { _on_rejoin_pressed(team_number(TeamId::Seals)); });
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/SceneTree.h"
 #include "engine/json/Json.h"
 #include "engine/os/Log.h"
+#include "rules/TeamId.h"
 
 #include <QtMath>
 
@@ -54,7 +55,7 @@ void ArenaRemotePlayers::spawn(const RemotePlayer& player)
     if (!_entities) {
         return;
     }
-    const bool seal = player.team != ArenaCharacter::TEAM_PENGUINS;
+    const bool seal = player.team != team_number(TeamId::Penguins);
     Node3D* node = ComponentFactory::create(QString::fromLatin1(seal ? ComponentFactory::SEAL_CHARACTER
                                                                      : ComponentFactory::PENGUIN_CHARACTER));
     auto* figure = qobject_cast<ArenaCharacter*>(node);

@@ -9,6 +9,7 @@
 #include "arena/sim/TickMessage.h"
 #include "engine/SceneTree.h"
 #include "network/NetworkManager.h"
+#include "rules/MatchRules.h"
 
 #include <QLabel>
 
@@ -17,7 +18,6 @@
 namespace {
 
 // A match is taken to last this long; the canyon's clock runs from its start.
-constexpr double MATCH_SECONDS = 300.0;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void ArenaTickHandler::apply(const Json::JsonValue& tick_data)
 
     // 3. The canyon's boats and river follow the server's clock.
     if (_game._is_canyon) {
-        _game._canyon_time = std::max(0.0, MATCH_SECONDS - double(tick.time));
+        _game._canyon_time = std::max(0.0, MatchRules::MATCH_SECONDS - double(tick.time));
     }
 
     // 4-5. Scores and clock, kept for the score board.

@@ -2,6 +2,8 @@
 
 #include "arena/sim/TickMessage.h"
 #include "ui/SafeFormat.h"
+#include "rules/TeamId.h"
+#include "rules/MatchRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +72,7 @@ void MatchEndFlow::trigger_match_end(const QString& winner, int score_a, int sco
     call(_host.hide_match_end_overlay);
     call(_host.enter_post_match_board);
 
-    const int own_team = _host.local_team ? _host.local_team() : TEAM_PENGUINS;
+    const int own_team = _host.local_team ? _host.local_team() : team_number(TeamId::Penguins);
     const Banner banner = winner_banner(winner, own_team);
     call(_host.show_winner_banner, text(banner.key), banner.color);
     call(_host.refresh_scoreboard);
@@ -78,7 +80,7 @@ void MatchEndFlow::trigger_match_end(const QString& winner, int score_a, int sco
     const bool won = is_win(winner, own_team);
     call(_host.record_local_match_result, won);
     const double time_rem = _host.latest_time_rem ? _host.latest_time_rem() : 0.0;
-    const int own_score = own_team == TEAM_PENGUINS ? score_a : score_b;
+    const int own_score = own_team == team_number(TeamId::Penguins) ? score_a : score_b;
     call(_host.log_match_complete, ANALYTICS_MAP_NAME, played_seconds(time_rem), own_score, won, 0);
     call(_host.on_match_finished);
 }
@@ -121,7 +123,7 @@ void MatchEndFlow::rejoin_as(int target_team)
     call(_host.hide_match_end_overlay);
     _is_match_ended = false;
     call(_host.revive_local_player);
-    const bool penguins = target_team == TEAM_PENGUINS;
+    const bool penguins = target_team == team_number(TeamId::Penguins);
     call(_host.place_for_rejoin, target_team, penguins ? QVector3D(0.0f, 0.0f, -10.0f) : QVector3D(0.0f, 0.0f, 10.0f),
          penguins ? 0.0f : 180.0f);
     call(_host.join_room, target_team);
@@ -133,12 +135,12 @@ void MatchEndFlow::rejoin_as(int target_team)
 
 bool MatchEndFlow::is_win(const QString& winner, int own_team)
 {
-    return (winner == PENGUINS && own_team == TEAM_PENGUINS) || (winner == SEALS && own_team == TEAM_SEALS);
+    return (winner == PENGUINS && own_team == team_number(TeamId::Penguins)) || (winner == SEALS && own_team == team_number(TeamId::Seals));
 }
 
 MatchEndFlow::Banner MatchEndFlow::winner_banner(const QString& winner, int own_team)
 {
-    const bool own_penguins = own_team == TEAM_PENGUINS;
+    const bool own_penguins = own_team == team_number(TeamId::Penguins);
     if (winner == PENGUINS) {
         return own_penguins ? Banner{QStringLiteral("arena_win_penguins_victory"), VICTORY_PENGUINS_COLOR}
                             : Banner{QStringLiteral("arena_win_penguins_defeat"), DEFEAT_COLOR};
@@ -165,5 +167,5 @@ int MatchEndFlow::played_seconds(double time_rem)
     if (!std::isfinite(time_rem)) {
         time_rem = 0.0;
     }
-    return int(MATCH_SECONDS - std::clamp(time_rem, 0.0, MATCH_SECONDS));
+    return int(MatchRules::MATCH_SECONDS - std::clamp(time_rem, 0.0, MatchRules::MATCH_SECONDS));
 }

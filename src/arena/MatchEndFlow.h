@@ -69,9 +69,6 @@ public:
     static constexpr double END_PHASE_SECONDS = 15.0;
     // The last seconds of the end phase announce the next match instead of the scores.
     static constexpr double STARTING_SECONDS = 5.0;
-    static constexpr double MATCH_SECONDS = 300.0;
-    static constexpr int TEAM_PENGUINS = 1;
-    static constexpr int TEAM_SEALS = 2;
     // The analytics event names this map and no kills whatever the match was.
     static const QString ANALYTICS_MAP_NAME;
     static const QColor VICTORY_PENGUINS_COLOR;

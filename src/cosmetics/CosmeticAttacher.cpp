@@ -8,6 +8,7 @@
 #include "engine/render3d/MeshInstance3D.h"
 #include "engine/render3d/Node3D.h"
 #include "network/NetworkManager.h"
+#include "rules/TeamId.h"
 
 #include <QFile>
 #include <QPointer>
@@ -16,8 +17,6 @@
 #include <limits>
 
 namespace {
-
-constexpr int TEAM_SEALS = 2;
 
 // Out of the scene at once, deleted at the end of the frame.
 void free_node(Node3D* node)
@@ -79,7 +78,7 @@ QVector3D CosmeticAttacher::slot_anchor(const QString& slot, bool seal)
 bool CosmeticAttacher::is_seal(const Node3D* character)
 {
     return character->name().toLower().contains(QLatin1String("seal")) ||
-           character->property("team").toInt() == TEAM_SEALS;
+           character->property("team").toInt() == team_number(TeamId::Seals);
 }
 
 QString CosmeticAttacher::model_address(const QString& model_url)

@@ -26,9 +26,6 @@ constexpr int FRIENDS_TIME_OUT_MS = 10000;
 constexpr int INVITE_TIME_OUT_MS = 8000;
 constexpr int PUSH_TOKEN_TIME_OUT_MS = 8000;
 
-constexpr int64_t INT_LOW = std::numeric_limits<int>::min();
-constexpr int64_t INT_HIGH = std::numeric_limits<int>::max();
-
 const QString DEFAULT_SLOT = QStringLiteral("head");
 
 // The caller's callback, dropped once its context object is gone. A call without a context has
@@ -98,14 +95,9 @@ QString identifier(const JsonValue& object, const char* key)
     return Json::to_text(*found);
 }
 
-int read_int(const JsonValue& object, const char* key, int fallback, int64_t min = INT_LOW)
-{
-    return static_cast<int>(Json::get_int(object, key, fallback, min, INT_HIGH));
-}
-
 int read_count(const JsonValue& object, const char* key, int fallback)
 {
-    return read_int(object, key, fallback, 0);
+    return Json::get_int32(object, key, fallback, 0);
 }
 
 }  // namespace
@@ -243,7 +235,7 @@ void HttpApi::apply_statistics(const JsonValue& reply, bool server_gives_wins_ne
 {
     _state.matches_played = read_count(reply, "matchesPlayed", _state.matches_played);
     _state.matches_won = read_count(reply, "matchesWon", _state.matches_won);
-    _state.player_level = read_int(reply, "level", PlayerSession::level_for_wins(_state.matches_won), 1);
+    _state.player_level = Json::get_int32(reply, "level", PlayerSession::level_for_wins(_state.matches_won), 1);
     const int rule_needed = PlayerSession::wins_needed_for(_state.matches_won);
     _state.next_level_wins_needed =
         server_gives_wins_needed ? read_count(reply, "nextLevelWinsNeeded", rule_needed) : rule_needed;
@@ -359,7 +351,7 @@ void HttpApi::fetch_user_profile(JsonCallback callback, QObject* context)
         }
         apply_statistics(result.json, true);
         if (result.json.contains("coins")) {
-            apply_coins(read_int(result.json, "coins", _state.user_coins));
+            apply_coins(Json::get_int32(result.json, "coins", _state.user_coins));
         }
         _session.save_session();
         emit player_stats_updated(_state.player_level, _state.matches_won, _state.matches_played);
@@ -474,7 +466,7 @@ void HttpApi::fetch_online_count_http(CountCallback callback, QObject* context)
                  notify(done, false, _state.online_players_count);
                  return;
              }
-             _state.online_players_count = read_int(result.json, "count", 1, 1);
+             _state.online_players_count = Json::get_int32(result.json, "count", 1, 1);
              emit online_count_updated(_state.online_players_count);
              notify(done, true, _state.online_players_count);
          });
@@ -520,7 +512,7 @@ void HttpApi::watch_ad_cosmetic_http(const QString& item_id, JsonCallback callba
             return;
         }
         if (result.json.contains("userCoins")) {
-            apply_coins(read_int(result.json, "userCoins", _state.user_coins));
+            apply_coins(Json::get_int32(result.json, "userCoins", _state.user_coins));
         }
         notify(done, true, value_or_null(result.json, "item"));
     });
@@ -544,7 +536,7 @@ void HttpApi::buy_cosmetic_with_coins_http(const QString& item_id, JsonCallback 
             return;
         }
         if (result.json.contains("userCoins")) {
-            apply_coins(read_int(result.json, "userCoins", _state.user_coins));
+            apply_coins(Json::get_int32(result.json, "userCoins", _state.user_coins));
         }
         notify(done, true, value_or_null(result.json, "item"));
     });
@@ -560,7 +552,7 @@ void HttpApi::claim_ad_coins_http(int amount, CountCallback callback, QObject* c
             return;
         }
         if (result.json.contains("userCoins")) {
-            apply_coins(read_int(result.json, "userCoins", _state.user_coins));
+            apply_coins(Json::get_int32(result.json, "userCoins", _state.user_coins));
         }
         notify(done, true, _state.user_coins);
     });
@@ -575,7 +567,7 @@ void HttpApi::fetch_user_balance_http(CountCallback callback, QObject* context)
                  return;
              }
              // Saved and announced on every success, also when the balance did not change.
-             apply_coins(read_int(result.json, "coins", _state.user_coins));
+             apply_coins(Json::get_int32(result.json, "coins", _state.user_coins));
              notify(done, true, _state.user_coins);
          });
 }

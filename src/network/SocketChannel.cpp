@@ -2,6 +2,7 @@
 
 #include "engine/os/Log.h"
 #include "network/PlayerSession.h"
+#include "rules/TeamId.h"
 
 #include <QRandomGenerator>
 #include <QUrl>
@@ -33,9 +34,6 @@ constexpr std::size_t MAX_ROOMS = 200;
 // No message of the protocol holds a longer list or a wider record; the readers cap their own
 // lists lower still (a tick's players, balls and events).
 constexpr Json::ParseBounds MESSAGE_BOUNDS{256, 64};
-
-constexpr int64_t INT_LOW = std::numeric_limits<int>::min();
-constexpr int64_t INT_HIGH = std::numeric_limits<int>::max();
 
 // The actions that wait for the socket to open; any other (input, quick_match) is only worth
 // sending at once and is dropped while the socket is not open.
@@ -104,8 +102,8 @@ JsonValue first_rooms(const JsonValue& message)
 // The team of a joined message: only a real team (1 or 2) replaces the current one.
 int joined_team(const JsonValue& message, int current)
 {
-    const int64_t team = Json::get_int(message, "team", current, INT_LOW, INT_HIGH);
-    return (team == 1 || team == 2) ? static_cast<int>(team) : current;
+    const int team = Json::get_int32(message, "team", current);
+    return is_team_number(team) ? team : current;
 }
 
 }  // namespace
@@ -583,7 +581,7 @@ void SocketChannel::dispatch(const QString& text)
     } else if (type == QLatin1String("notification")) {
         emit notification_received(message);
     } else if (type == QLatin1String("online_count")) {
-        _state.online_players_count = static_cast<int>(Json::get_int(message, "count", 1, 1, INT_HIGH));
+        _state.online_players_count = Json::get_int32(message, "count", 1, 1);
         emit online_count_updated(_state.online_players_count);
     }
 }

@@ -7,6 +7,7 @@
 #include "arena/sim/FrostPyramid.h"
 #include "arena/sim/GlacierCanyon.h"
 #include "engine/os/Log.h"
+#include "rules/TeamId.h"
 
 #include <QVector2D>
 
@@ -393,8 +394,8 @@ void PeerGame::advance(double seconds)
             if (before == PeerRoom::Phase::Running && room->has_ended()) {
                 Log::print(QStringLiteral("[PeerServer] %1: match ended, winner %2 (%3 : %4)")
                                .arg(room->id(), room->winner())
-                               .arg(room->match().score(PeerMatch::TEAM_PENGUINS))
-                               .arg(room->match().score(PeerMatch::TEAM_SEALS)));
+                               .arg(room->match().score(team_number(TeamId::Penguins)))
+                               .arg(room->match().score(team_number(TeamId::Seals))));
             }
         }
     }

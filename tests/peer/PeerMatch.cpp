@@ -2,6 +2,7 @@
 
 #include "arena/sim/LocalPlayerSim.h"
 #include "arena/sim/MovementStep.h"
+#include "rules/TeamId.h"
 
 #include <QStringList>
 #include <QVector2D>
@@ -53,7 +54,7 @@ int PeerMatch::count(int team, bool people_only) const
 
 int PeerMatch::people() const
 {
-    return count(TEAM_PENGUINS, true) + count(TEAM_SEALS, true);
+    return count(team_number(TeamId::Penguins), true) + count(team_number(TeamId::Seals), true);
 }
 
 int PeerMatch::bots() const
@@ -85,7 +86,7 @@ void PeerMatch::change_team(PeerPlayer& player, int team)
 
 void PeerMatch::balance_bots()
 {
-    for (const int team : {TEAM_PENGUINS, TEAM_SEALS}) {
+    for (const int team : {team_number(TeamId::Penguins), team_number(TeamId::Seals)}) {
         while (count(team, false) > _options.team_size) {
             const auto bot = std::find_if(_players.rbegin(), _players.rend(), [team](const auto& player) {
                 return player->team == team && player->is_bot();
@@ -347,7 +348,7 @@ void PeerMatch::damage(PeerPlayer& target, int amount, const QString& source_id)
     QString message = target.name + QStringLiteral(" was tagged out");
     if (source && source->team != target.team) {
         source->kills += 1;
-        (source->team == TEAM_PENGUINS ? _score_a : _score_b) += 1;
+        (source->team == team_number(TeamId::Penguins) ? _score_a : _score_b) += 1;
         message = source->name + QStringLiteral(" tagged out ") + target.name;
     }
     add_event(QStringLiteral("kill"), source_id, target.id, message);
@@ -376,7 +377,7 @@ void PeerMatch::forget_old_shots(PeerPlayer& player)
 
 int PeerMatch::score(int team) const
 {
-    return team == TEAM_PENGUINS ? _score_a : _score_b;
+    return team == team_number(TeamId::Penguins) ? _score_a : _score_b;
 }
 
 void PeerMatch::add_event(const QString& type, const QString& source, const QString& target, const QString& msg)
@@ -397,5 +398,5 @@ std::vector<MatchEvent> PeerMatch::take_events()
 
 QString PeerMatch::team_name(int team)
 {
-    return team == TEAM_PENGUINS ? QStringLiteral("Penguins") : QStringLiteral("Seals");
+    return team == team_number(TeamId::Penguins) ? QStringLiteral("Penguins") : QStringLiteral("Seals");
 }

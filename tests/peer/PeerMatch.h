@@ -44,8 +44,6 @@ public:
     // Bots stand this far apart along x at their team's start, the people in the middle.
     static constexpr float BOT_SLOT_X[] = {-3.0f, 3.0f, -9.0f, 9.0f, 0.0f};
     static constexpr int MAX_EVENTS = 200;
-    static constexpr int TEAM_PENGUINS = 1;
-    static constexpr int TEAM_SEALS = 2;
 
     // `map` and `solids` are the room's: its rules and the boxes its snowballs end in.
     PeerMatch(const PeerGameOptions& options, const RoomMapShape& map, const MapSolidSet& solids, std::mt19937& rng);

@@ -1,4 +1,6 @@
 #include "peer/PeerRoom.h"
+#include "rules/MatchRules.h"
+#include "rules/TeamId.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,17 +8,10 @@
 namespace {
 
 constexpr int NO_TEAM = 0;
-// Clients take a match to last this long when they set their canyon clock from a tick.
-constexpr double MATCH_CLOCK_SECONDS = 300.0;
-
-bool is_team(int team)
-{
-    return team == PeerMatch::TEAM_PENGUINS || team == PeerMatch::TEAM_SEALS;
-}
 
 int other_team(int team)
 {
-    return team == PeerMatch::TEAM_PENGUINS ? PeerMatch::TEAM_SEALS : PeerMatch::TEAM_PENGUINS;
+    return team == team_number(TeamId::Penguins) ? team_number(TeamId::Seals) : team_number(TeamId::Penguins);
 }
 
 // Items that are not records would make no sense to the clients that draw them, and a long list
@@ -80,7 +75,7 @@ PeerRoom::JoinResult PeerRoom::join(const QString& player_id, const QString& nam
         }
     } else {
         player->name = name;
-        if (is_team(team) && team != player->team && _match.count(team, true) < _options.team_size) {
+        if (is_team_number(team) && team != player->team && _match.count(team, true) < _options.team_size) {
             _match.change_team(*player, team);
         }
     }
@@ -190,7 +185,7 @@ PeerRoom::StepResult PeerRoom::step()
 // The clients set their canyon clock from each tick's time left; the server's follows the same rule.
 void PeerRoom::follow_canyon_clock()
 {
-    _canyon_time = std::max(0.0, MATCH_CLOCK_SECONDS - double(time_left()));
+    _canyon_time = std::max(0.0, MatchRules::MATCH_SECONDS - double(time_left()));
     _solids.place_boats(_canyon_time);
 }
 
@@ -232,10 +227,10 @@ std::vector<int> PeerRoom::connections() const
 int PeerRoom::choose_team(int wished) const
 {
     const auto has_place = [this](int team) { return _match.count(team, true) < _options.team_size; };
-    if (!is_team(wished)) {
-        wished = _match.count(PeerMatch::TEAM_SEALS, true) < _match.count(PeerMatch::TEAM_PENGUINS, true)
-                     ? PeerMatch::TEAM_SEALS
-                     : PeerMatch::TEAM_PENGUINS;
+    if (!is_team_number(wished)) {
+        wished = _match.count(team_number(TeamId::Seals), true) < _match.count(team_number(TeamId::Penguins), true)
+                     ? team_number(TeamId::Seals)
+                     : team_number(TeamId::Penguins);
     }
     if (has_place(wished)) {
         return wished;
@@ -259,8 +254,8 @@ void PeerRoom::start_countdown_phase()
 
 void PeerRoom::end_match()
 {
-    const int penguins = _match.score(PeerMatch::TEAM_PENGUINS);
-    const int seals = _match.score(PeerMatch::TEAM_SEALS);
+    const int penguins = _match.score(team_number(TeamId::Penguins));
+    const int seals = _match.score(team_number(TeamId::Seals));
     _winner = penguins > seals ? QStringLiteral("Penguins") : seals > penguins ? QStringLiteral("Seals")
                                                                                : QStringLiteral("Draw");
     _match.clear_balls();

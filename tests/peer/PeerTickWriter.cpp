@@ -1,4 +1,5 @@
 #include "peer/PeerTickWriter.h"
+#include "rules/TeamId.h"
 
 #include <cmath>
 
@@ -29,8 +30,8 @@ Json::JsonValue PeerTickWriter::tick(const PeerRoom& room, const std::vector<Mat
 
     Json::JsonValue message = Json::JsonValue::object();
     message["type"] = "tick";
-    message["scoreA"] = match.score(PeerMatch::TEAM_PENGUINS);
-    message["scoreB"] = match.score(PeerMatch::TEAM_SEALS);
+    message["scoreA"] = match.score(team_number(TeamId::Penguins));
+    message["scoreB"] = match.score(team_number(TeamId::Seals));
     message["time"] = rounded(room.time_left());
     message["startCountdown"] = rounded(room.start_countdown());
     message["matchEnded"] = room.has_ended();

@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render3d/MeshInstance3D.h"
 #include "engine/render3d/Particles3D.h"
+#include "rules/TeamId.h"
 
 #include <QPointer>
 #include <QtMath>
@@ -45,7 +46,7 @@ public:
     std::function<float(const QVector3D&)> ground = [](const QVector3D&) { return 0.0f; };
     float drop_start_distance = 100.0f;
     QString target_id = QStringLiteral("p7");
-    int target_team = ArenaCharacter::TEAM_SEALS;
+    int target_team = team_number(TeamId::Seals);
     QVector3D target_position{6.0f, 1.0f, 0.0f};
     float target_radius = 0.35f;
     QList<Hit> hits;
@@ -550,7 +551,7 @@ void TestComponents::snowball_ends_in_the_first_solid_on_its_way()
     TestHost host;
     host.physics.add_box((box_min + box_max) / 2.0f, (box_max - box_min) / 2.0f)->set_enabled(box_on);
     QPointer<SnowballProjectile> ball = make<SnowballProjectile>(ComponentFactory::SNOWBALL_PROJECTILE).release();
-    ball->setup(start, {speed, 0, 0}, ArenaCharacter::TEAM_PENGUINS, false, true, false);
+    ball->setup(start, {speed, 0, 0}, team_number(TeamId::Penguins), false, true, false);
 
     _tree->advance_seconds(10.0 / double(speed));
     QVERIFY(ball);

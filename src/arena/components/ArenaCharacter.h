@@ -27,8 +27,6 @@ class ArenaCharacter : public Node3D {
     Q_PROPERTY(int team MEMBER team)
 
 public:
-    static constexpr int TEAM_PENGUINS = 1;
-    static constexpr int TEAM_SEALS = 2;
     // The body's accent colours by team.
     static const QColor TEAM_BLUE;
     static const QColor TEAM_ORANGE;

@@ -2,6 +2,7 @@
 
 #include "arena/sim/AngleMath.h"
 #include "arena/sim/MovementStep.h"
+#include "rules/TeamId.h"
 
 #include <QtMath>
 
@@ -123,7 +124,7 @@ void LocalPlayerSim::request_fire()
 LocalPlayerSim::SpawnPoint LocalPlayerSim::team_start(int team, bool is_canyon)
 {
     const float distance = is_canyon ? CANYON_START_DISTANCE : TEAM_START_DISTANCE;
-    if (team == TEAM_PENGUINS) {
+    if (team == team_number(TeamId::Penguins)) {
         return {QVector3D(0.0f, 0.0f, -distance), 0.0f};
     }
     return {QVector3D(0.0f, 0.0f, distance), 180.0f};

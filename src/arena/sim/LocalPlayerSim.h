@@ -7,6 +7,7 @@
 #include "arena/sim/MapShape.h"
 #include "arena/sim/PlayerControls.h"
 #include "arena/sim/SnowballLaunch.h"
+#include "rules/TeamId.h"
 
 #include <QVector2D>
 #include <QVector3D>
@@ -40,7 +41,6 @@ public:
     // of steps are kept, so the list cannot grow without bound (and the watchdog reconnects
     // after 2.8 s anyway).
     static constexpr int MAX_UNACKNOWLEDGED_INPUTS = 180;
-    static constexpr int TEAM_PENGUINS = 1;
     static constexpr int FULL_HP = 100;
 
     struct SpawnPoint {
@@ -101,7 +101,7 @@ public:
     QVector3D local_vel;
     // Degrees.
     float local_yaw = 0.0f;
-    int local_team = TEAM_PENGUINS;
+    int local_team = team_number(TeamId::Penguins);
     int local_hp = FULL_HP;
     int purple_snowball_ammo = 0;
     bool _is_local_dead = false;

@@ -1,13 +1,12 @@
 #include "arena/sim/Reconciler.h"
 
 #include "arena/sim/MovementStep.h"
+#include "rules/TeamId.h"
 
 #include <QVector2D>
 
 namespace {
 
-constexpr int TEAM_PENGUINS = 1;
-constexpr int TEAM_SEALS = 2;
 
 }  // namespace
 
@@ -17,7 +16,7 @@ Reconciler::Outcome Reconciler::apply(LocalPlayerSim& player, const TickPlayerSt
     Outcome outcome;
 
     // A new team is a new character at that team's start point; so is a lost character.
-    const bool known_team = own.team == TEAM_PENGUINS || own.team == TEAM_SEALS;
+    const bool known_team = is_team_number(own.team);
     if (known_team && own.team != player.local_team) {
         player.local_team = own.team;
         outcome.team_changed = true;

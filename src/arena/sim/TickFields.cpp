@@ -14,12 +14,12 @@ float read_float(const Json::JsonValue& obj, std::string_view key, float fallbac
 
 int read_int(const Json::JsonValue& obj, std::string_view key, int fallback, int min, int max)
 {
-    return static_cast<int>(Json::get_int(obj, key, fallback, min, max));
+    return Json::get_int32(obj, key, fallback, min, max);
 }
 
 int read_int(const Json::JsonValue& obj, std::string_view key, int fallback)
 {
-    return read_int(obj, key, fallback, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return Json::get_int32(obj, key, fallback);
 }
 
 QString read_id(const Json::JsonValue& obj, std::string_view key)

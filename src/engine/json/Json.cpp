@@ -212,6 +212,11 @@ int64_t get_int(const JsonValue& obj, std::string_view key, int64_t fallback, in
     return std::clamp(get_int(obj, key, fallback, lookup), min, max);
 }
 
+int get_int32(const JsonValue& obj, std::string_view key, int fallback, int min, int max, KeyLookup lookup)
+{
+    return static_cast<int>(get_int(obj, key, fallback, min, max, lookup));
+}
+
 int64_t get_int_lenient(const JsonValue& obj, std::string_view key, int64_t fallback, KeyLookup lookup)
 {
     const JsonValue* value = find(obj, key, lookup);

@@ -49,6 +49,9 @@ int64_t get_int(const JsonValue& obj, std::string_view key, int64_t fallback = 0
 // The same, then clamped to [min, max] (the default too).
 int64_t get_int(const JsonValue& obj, std::string_view key, int64_t fallback, int64_t min, int64_t max,
                 KeyLookup lookup = KeyLookup::Exact);
+// The same as an int, clamped to [min, max] within the range of int (the default too).
+int get_int32(const JsonValue& obj, std::string_view key, int fallback, int min = INT32_MIN, int max = INT32_MAX,
+              KeyLookup lookup = KeyLookup::Exact);
 // Also takes numeric text ("42", "3.7") and booleans as 1/0.
 int64_t get_int_lenient(const JsonValue& obj, std::string_view key, int64_t fallback = 0,
                         KeyLookup lookup = KeyLookup::Exact);
