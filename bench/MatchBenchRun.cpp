@@ -86,7 +86,7 @@ MatchBenchRun::Result MatchBenchRun::run(const Options& options)
         }
         if (frames_after_end >= 0) {
             ++frames_after_end;
-        } else if (arena->_is_match_ended) {
+        } else if (arena->match_state().is_match_ended()) {
             frames_after_end = 0;
         }
     }

@@ -1,5 +1,6 @@
 #include "arena/ArenaEventFeed.h"
 
+#include "arena/ArenaMatchState.h"
 #include "engine/SceneTimer.h"
 #include "engine/SceneTree.h"
 #include "engine/TransformEffect.h"
@@ -40,8 +41,9 @@ void free_after(QWidget* widget, double seconds)
 
 }  // namespace
 
-ArenaEventFeed::ArenaEventFeed(QWidget* hud, QWidget* event_vbox, Hooks hooks, QObject* parent)
-    : QObject(parent), _hud(hud), _event_vbox(event_vbox), _hooks(std::move(hooks))
+ArenaEventFeed::ArenaEventFeed(QWidget* hud, QWidget* event_vbox, const ArenaMatchState& state, Arena& arena,
+                               QObject* parent)
+    : QObject(parent), _hud(hud), _event_vbox(event_vbox), _state(state), _arena(arena)
 {
     if (_hud) {
         _hud->installEventFilter(this);
@@ -66,31 +68,25 @@ void ArenaEventFeed::add_event_notification(const MatchEvent& event)
 
 void ArenaEventFeed::handle_hit(const MatchEvent& event)
 {
-    const QString own_id = _hooks.local_player_id ? _hooks.local_player_id() : QString();
+    const QString& own_id = _state.local_player_id();
     // An empty id is nobody: an event without a source or target never counts as the own player.
     const bool own_source = !own_id.isEmpty() && event.source == own_id;
     const bool own_target = !own_id.isEmpty() && event.target == own_id;
-    if (own_source && _hooks.show_hitmarker) {
-        _hooks.show_hitmarker();
+    if (own_source) {
+        _arena.show_hitmarker();
     }
-    if (own_target && _hooks.flash_local_player && _hooks.flash_local_player()) {
+    if (own_target && _arena.flash_local_player()) {
         return;
     }
-    if (!event.target.isEmpty() && _hooks.flash_remote_player) {
-        _hooks.flash_remote_player(event.target);
+    if (!event.target.isEmpty()) {
+        _arena.flash_remote_player(event.target);
     }
 }
 
 QString ArenaEventFeed::localize(const MatchEvent& event) const
 {
-    if (_hooks.localize) {
-        return _hooks.localize(event);
-    }
     if (LocaleManager* locale = LocaleManager::get()) {
-        Json::JsonValue ev = Json::JsonValue::object();
-        ev["type"] = event.type.toStdString();
-        ev["msg"] = event.msg.toStdString();
-        return locale->localize_event_message(ev);
+        return locale->localize_event_message(event.type, event.msg);
     }
     return event.msg;
 }

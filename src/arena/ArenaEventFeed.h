@@ -9,8 +9,8 @@
 #include <QString>
 
 #include <deque>
-#include <functional>
 
+class ArenaMatchState;
 class QLabel;
 class QWidget;
 
@@ -23,16 +23,16 @@ class ArenaEventFeed : public QObject {
     Q_OBJECT
 
 public:
-    struct Hooks {
-        std::function<QString()> local_player_id;
+    // What a hit event asks of the arena around the feed.
+    class Arena {
+    public:
+        virtual ~Arena() = default;
         // The ordinary white hit marker.
-        std::function<void()> show_hitmarker;
+        virtual void show_hitmarker() = 0;
         // Flashes the own figure; false when it has none that can flash.
-        std::function<bool()> flash_local_player;
+        virtual bool flash_local_player() = 0;
         // Flashes a remote player's figure when it is known.
-        std::function<void(const QString& id)> flash_remote_player;
-        // The feed text of one event; LocaleManager's localisation (or the raw text) when empty.
-        std::function<QString(const MatchEvent& event)> localize;
+        virtual void flash_remote_player(const QString& id) = 0;
     };
 
     static constexpr double LINE_SECONDS = 4.0;
@@ -50,8 +50,11 @@ public:
     static constexpr int BANNER_FONT_PX = 16;
     static const QColor BANNER_COLOR;
 
-    // hud and event_vbox may be nullptr: without the HUD there is no banner, without the box no line.
-    ArenaEventFeed(QWidget* hud, QWidget* event_vbox, Hooks hooks, QObject* parent = nullptr);
+    // hud and event_vbox may be nullptr: without the HUD there is no banner, without the box no
+    // line. The state tells the own player's id; it and the arena must outlive the feed. Lines are
+    // localised by LocaleManager, or show the server's text without it.
+    ArenaEventFeed(QWidget* hud, QWidget* event_vbox, const ArenaMatchState& state, Arena& arena,
+                   QObject* parent = nullptr);
 
     // One tick event, in the tick's order.
     void add_event_notification(const MatchEvent& event);
@@ -78,7 +81,8 @@ private:
 
     QPointer<QWidget> _hud;
     QPointer<QWidget> _event_vbox;
-    Hooks _hooks;
+    const ArenaMatchState& _state;
+    Arena& _arena;
     // The lines shown, oldest first.
     std::deque<Line> _lines;
     std::deque<QPointer<QWidget>> _banners;

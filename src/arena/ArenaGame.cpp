@@ -1,9 +1,9 @@
 #include "arena/ArenaGame.h"
 
-#include "arena/ArenaEventFeed.h"
+#include "ads/AdManager.h"
+#include "analytics/AnalyticsManager.h"
 #include "arena/ArenaHud.h"
 #include "arena/ArenaLocalPlayer.h"
-#include "arena/ArenaMatchFlowWiring.h"
 #include "arena/ArenaRemotePlayers.h"
 #include "arena/ArenaSnowballs.h"
 #include "arena/ArenaTickHandler.h"
@@ -12,7 +12,6 @@
 #include "arena/VirtualJoystick.h"
 #include "arena/DefaultMapScenery.h"
 #include "arena/MapEnvironment.h"
-#include "arena/MatchEndFlow.h"
 #include "arena/PurpleAmmoUi.h"
 #include "arena/StartCountdownOverlay.h"
 #include "arena/TabScoreboard.h"
@@ -21,6 +20,7 @@
 #include "arena/components/ComponentFactory.h"
 #include "arena/components/SnowballProjectile.h"
 #include "arena/sim/MapRules.h"
+#include "arena/sim/TickMessage.h"
 #include "audio/AudioManager.h"
 #include "engine/Input.h"
 #include "engine/SceneTree.h"
@@ -83,17 +83,22 @@ ArenaGame::ArenaGame(QWidget* parent) : Screen(parent)
     _remotes = std::make_unique<ArenaRemotePlayers>(_world->entities());
     _snowballs = std::make_unique<ArenaSnowballs>(_world->projectiles(), *_remotes,
                                                   [this] { return local_character(); });
-    _local = std::make_unique<ArenaLocalPlayer>(*_world, *_hud, *_snowballs, &_canyon_time);
-    _local->text = [this](const QString& key) { return text(key.toLatin1().constData()); };
+    _local = std::make_unique<ArenaLocalPlayer>(*_world, *_hud, *_snowballs, _state.canyon_clock());
+    const auto lookup = [this](const QString& key) { return text_of(key); };
+    _local->text = lookup;
     _controls = std::make_unique<ArenaControls>(_local->sim);
-    _ticks = std::make_unique<ArenaTickHandler>(*this);
-    _scoreboard = ArenaMatchFlowWiring::make_scoreboard(*this);
+    const ArenaHud::Nodes& nodes = _hud->nodes();
+    _scoreboard = std::make_unique<TabScoreboard>(nodes.board, _state, lookup);
     _controls->on_scoreboard = [this](bool open) {
         open ? _scoreboard->show_tab_scoreboard() : _scoreboard->hide_tab_scoreboard();
     };
-    _match_end = ArenaMatchFlowWiring::make_match_end(*this);
-    _event_feed = ArenaMatchFlowWiring::make_event_feed(*this);
-    if (QWidget* base = _hud->nodes().move_joystick) {
+    _match_end = std::make_unique<MatchEndFlow>(_state, *_scoreboard, nodes.match_end_overlay,
+                                                static_cast<MatchEndFlow::Arena&>(*this), lookup);
+    _event_feed =
+        new ArenaEventFeed(nodes.hud, nodes.event_feed, _state, static_cast<ArenaEventFeed::Arena&>(*this), this);
+    _ticks = std::make_unique<ArenaTickHandler>(ArenaTickHandler::Parts{
+        _state, *_hud, *_map, *_local, *_remotes, *_snowballs, *_scoreboard, *_match_end, *_event_feed});
+    if (QWidget* base = nodes.move_joystick) {
         _joystick = new VirtualJoystick(base, this);
     }
     // The crosshair shows its resting colours from the start, not the layout's own.
@@ -130,9 +135,13 @@ bool ArenaGame::_is_mobile() const
 
 QString ArenaGame::text(const char* key) const
 {
-    const QString name = QString::fromLatin1(key);
+    return text_of(QString::fromLatin1(key));
+}
+
+QString ArenaGame::text_of(const QString& key) const
+{
     LocaleManager* locale = LocaleManager::get();
-    return locale ? locale->t(name) : name;
+    return locale ? locale->t(key) : key;
 }
 
 // --- start-up ------------------------------------------------------------------------------
@@ -156,8 +165,8 @@ void ArenaGame::_ready()
 
     // 3. Who the player is.
     if (network) {
-        local_player_id = network->player_id();
-        local_team = network->current_team();
+        _state.set_local_player_id(network->player_id());
+        _local->sim.local_team = network->current_team();
     }
 
     // 4. The scenery of the room's map.
@@ -169,12 +178,10 @@ void ArenaGame::_ready()
     }
 
     // 6. Each team starts facing the other's side.
-    camera_yaw = local_team == team_number(TeamId::Penguins) ? 0.0f : 180.0f;
-    local_yaw = camera_yaw;
-    _controls->camera_yaw = camera_yaw;
-    _local->sim.local_team = local_team;
-    _local->sim.local_yaw = local_yaw;
-    _world->set_camera_yaw(camera_yaw);
+    const float start_yaw = _local->sim.local_team == team_number(TeamId::Penguins) ? 0.0f : 180.0f;
+    _controls->camera_yaw = start_yaw;
+    _local->sim.local_yaw = start_yaw;
+    _world->set_camera_yaw(start_yaw);
 
     // 7. Keys are the game's, never a button's.
     _hud->disable_keyboard_focus();
@@ -272,8 +279,7 @@ void ArenaGame::_connect_signals()
 
     if (Input* input = Input::get()) {
         _service_connections << connect(input, &Input::mouse_motion, this, [this](QPointF relative) {
-            _controls->on_mouse_motion(relative, _is_match_ended);
-            _sync_public_state();
+            _controls->on_mouse_motion(relative, _state.is_match_ended());
         });
     }
 
@@ -343,9 +349,9 @@ void ArenaGame::_setup_controls_toggle()
 
 void ArenaGame::_toggle_mobile_controls()
 {
-    _mobile_controls_visible = !_mobile_controls_visible;
-    _hud->set_controls_visible(_mobile_controls_visible);
-    if (!_mobile_controls_visible) {
+    _state.set_mobile_controls_visible(!_state.mobile_controls_visible());
+    set_touch_controls_visible(_state.mobile_controls_visible());
+    if (!_state.mobile_controls_visible()) {
         _release_held_controls();
     }
     _update_touch_caption();
@@ -371,15 +377,13 @@ void ArenaGame::_connect_post_match_leave()
 void ArenaGame::_spawn_local_player()
 {
     NetworkManager* network = NetworkManager::get();
-    _local->sim.local_team = local_team;
-    _local->spawn_character(network ? network->nickname() : QString(), _is_canyon);
-    _sync_public_state();
+    _local->spawn_character(network ? network->nickname() : QString(), _map->flags().is_canyon);
     _follow_camera();
 }
 
 void ArenaGame::_build_start_countdown_overlay()
 {
-    // Without the HUD there is no overlay; _start_countdown still holds the play back.
+    // Without the HUD there is no overlay; the state's start countdown still holds the play back.
     QWidget* hud = _hud->nodes().hud;
     if (hud && !_start_countdown_overlay) {
         _start_countdown_overlay = new StartCountdownOverlay(hud);
@@ -405,10 +409,11 @@ void ArenaGame::_spawn_arena_snowman()
 
 void ArenaGame::_apply_platform_controls()
 {
-    _mobile_controls_visible = _is_mobile();
-    _hud->set_controls_visible(_mobile_controls_visible);
+    _state.set_phone(_is_mobile());
+    _state.set_mobile_controls_visible(_state.is_phone());
+    set_touch_controls_visible(_state.mobile_controls_visible());
     _update_touch_caption();
-    if (!_mobile_controls_visible) {
+    if (!_state.mobile_controls_visible()) {
         Input::set_mouse_mode(Input::MouseMode::Captured);
     }
 }
@@ -439,7 +444,7 @@ void ArenaGame::_update_sound_caption(bool muted)
 
 void ArenaGame::_update_touch_caption()
 {
-    _hud->set_touch_caption(text(_mobile_controls_visible ? "arena_touch_on" : "arena_touch_off"));
+    _hud->set_touch_caption(text(_state.mobile_controls_visible() ? "arena_touch_on" : "arena_touch_off"));
 }
 
 void ArenaGame::_update_connection_ui(const QString& text, const QColor& col)
@@ -506,8 +511,19 @@ void ArenaGame::_on_game_tick_received(const Json::JsonValue& tick_data)
     if (!_in_tree) {
         return;
     }
-    _ticks->apply(tick_data);
-    _sync_public_state();
+    // Read once; everything that follows works on the typed tick.
+    const LocalPlayerSim& own = _local->sim;
+    const TickMessage tick = TickMessage::from_json(tick_data, _state.local_player_id(), own.local_team, own.local_pos);
+
+    // 1. A tick proves the link.
+    _time_since_last_tick = 0.0;
+    _show_tick_connection_status();
+
+    // 2. The start countdown holds the play back until it reaches 0.
+    _update_start_countdown(tick.start_countdown);
+
+    // 3-10. The match: clock, scores, end, players, balls, events.
+    _ticks->apply(tick, now_ms());
 }
 
 void ArenaGame::_show_tick_connection_status()
@@ -525,7 +541,7 @@ void ArenaGame::_on_room_joined(const QString& /*room_id*/, const QString& playe
         return;
     }
     if (!player_id.isEmpty()) {
-        local_player_id = player_id;
+        _state.set_local_player_id(player_id);
     }
     // The server's reply may have changed the map.
     _sync_map_environment();
@@ -590,7 +606,6 @@ bool ArenaGame::_leave_for_lobby()
 void ArenaGame::_on_rejoin_pressed(int team)
 {
     _match_end->rejoin_as(team);
-    _sync_match_ended();
 }
 
 void ArenaGame::_rebuild_scoreboard_if_open()
@@ -614,8 +629,8 @@ void ArenaGame::_physics_process(double step)
 
     LocalPlayerSim::StepInput input;
     input.dt = float(step);
-    input.match_ended = _is_match_ended;
-    input.start_countdown = _start_countdown;
+    input.match_ended = _state.is_match_ended();
+    input.start_countdown = _state.start_countdown();
     input.controls = _controls->snapshot(_is_mobile(), fire_button_down, stick);
     if (Camera3D* camera = _world->camera()) {
         const QSize size = camera->viewport_size();
@@ -631,7 +646,6 @@ void ArenaGame::_physics_process(double step)
     if (purple_snowball_ammo() != purple_before) {
         _update_purple_ammo_ui();
     }
-    _sync_public_state();
 }
 
 // The frame step, in its order; the watchdog runs from the first frame, also after the end.
@@ -642,9 +656,7 @@ void ArenaGame::_process(double delta)
     }
     _run_watchdog(delta);
     _animate_canyon(delta);
-    const bool in_end_phase = _match_end->process(delta);
-    _sync_match_ended();
-    if (in_end_phase) {
+    if (_match_end->process(delta)) {
         return;
     }
     _update_hitmarker(delta);
@@ -673,11 +685,11 @@ void ArenaGame::_run_watchdog(double delta)
 // The boats and the river follow the canyon's clock, which ticks set from the server's.
 void ArenaGame::_animate_canyon(double delta)
 {
-    if (!_is_canyon || _map->canyon_data().boats.empty()) {
+    if (!_map->flags().is_canyon || _map->canyon_data().boats.empty()) {
         return;
     }
-    _canyon_time += delta;
-    _map->animate_canyon(_canyon_time, delta);
+    _state.set_canyon_time(_state.canyon_time() + delta);
+    _map->animate_canyon(_state.canyon_time(), delta);
 }
 
 void ArenaGame::_follow_camera()
@@ -737,33 +749,10 @@ void ArenaGame::_set_hitmarker_colors(bool is_purple)
 
 void ArenaGame::_update_start_countdown(float seconds)
 {
-    _start_countdown = std::max(0.0f, seconds);
+    _state.set_start_countdown(seconds);
     if (_start_countdown_overlay) {
-        _start_countdown_overlay->update_state(double(_start_countdown));
+        _start_countdown_overlay->update_state(double(_state.start_countdown()));
     }
-}
-
-void ArenaGame::_trigger_match_end(const QString& winner, int score_a, int score_b)
-{
-    _match_end->trigger_match_end(winner, score_a, score_b);
-    _sync_match_ended();
-}
-
-void ArenaGame::_reset_match_state()
-{
-    _match_end->reset_match_state();
-    _sync_match_ended();
-}
-
-void ArenaGame::_follow_match_end(const TickMessage& tick)
-{
-    _match_end->follow_tick(tick);
-    _sync_match_ended();
-}
-
-void ArenaGame::_sync_match_ended()
-{
-    _is_match_ended = _match_end->is_match_ended();
 }
 
 void ArenaGame::_release_held_controls()
@@ -786,47 +775,13 @@ void ArenaGame::_show_touch_button_looks()
     _touch_buttons->set_touch_held(nodes.jump_button, _controls->jump_button_touched());
 }
 
-void ArenaGame::_revive_local_player()
-{
-    _release_held_controls();
-    LocalPlayerSim& sim = _local->sim;
-    sim._is_local_dead = false;
-    sim.local_hp = LocalPlayerSim::FULL_HP;
-    sim._respawn_countdown = 0.0f;
-    sim._unacknowledged_inputs.clear();
-    sim.local_vel = QVector3D();
-    const ArenaHud::Nodes& nodes = _hud->nodes();
-    if (nodes.health_bar) {
-        nodes.health_bar->setValue(LocalPlayerSim::FULL_HP);
-    }
-    if (nodes.health_label) {
-        nodes.health_label->setText(QStringLiteral("100 / 100 HP"));
-    }
-    if (nodes.death_overlay) {
-        nodes.death_overlay->hide();
-    }
-}
-
-void ArenaGame::_handle_match_event(const MatchEvent& event)
-{
-    _event_feed->add_event_notification(event);
-}
-
-void ArenaGame::_sync_public_state()
-{
-    local_team = _local->sim.local_team;
-    local_yaw = _local->sim.local_yaw;
-    camera_yaw = _controls->camera_yaw;
-    camera_pitch = _controls->camera_pitch;
-}
-
 ArenaControls::Surroundings ArenaGame::_surroundings() const
 {
     ArenaControls::Surroundings around;
     around.is_phone = _is_mobile();
-    around.touch_controls_shown = _mobile_controls_visible;
-    around.match_ended = _is_match_ended;
-    around.start_countdown = _start_countdown;
+    around.touch_controls_shown = _state.mobile_controls_visible();
+    around.match_ended = _state.is_match_ended();
+    around.start_countdown = _state.start_countdown();
     around.screen = QRectF(mapToGlobal(QPoint(0, 0)), QSizeF(size()));
     const auto global_rect = [](const QWidget* widget) {
         return QRectF(widget->mapToGlobal(QPoint(0, 0)), QSizeF(widget->size()));
@@ -854,7 +809,6 @@ bool ArenaGame::_input(QEvent* event)
         return false;
     }
     const bool taken = _controls->handle_early(event, _surroundings());
-    _sync_public_state();
     _show_touch_button_looks();
     return taken;
 }
@@ -864,9 +818,7 @@ bool ArenaGame::_unhandled_input(QEvent* event)
     if (!_in_tree) {
         return false;
     }
-    const bool taken = _controls->handle_late(event, _surroundings());
-    _sync_public_state();
-    return taken;
+    return _controls->handle_late(event, _surroundings());
 }
 
 // --- leaving the tree ----------------------------------------------------------------------

@@ -2,7 +2,10 @@
 // The match screen: the 3D arena with its HUD, from entering a room until going back to the lobby.
 
 #include "arena/ArenaControls.h"
+#include "arena/ArenaEventFeed.h"
 #include "arena/ArenaHost.h"
+#include "arena/ArenaMatchState.h"
+#include "arena/MatchEndFlow.h"
 #include "arena/PurplePickupHost.h"
 #include "arena/VirtualJoystick.h"
 #include "arena/components/ArenaCharacter.h"
@@ -19,7 +22,6 @@
 
 #include <memory>
 
-class ArenaEventFeed;
 class ArenaHud;
 class ArenaLocalPlayer;
 class ArenaRemotePlayers;
@@ -28,7 +30,6 @@ class ArenaTickHandler;
 class ArenaTouchButtons;
 class ArenaWorld;
 class MapEnvironment;
-class MatchEndFlow;
 class PurpleAmmoUi;
 class StartCountdownOverlay;
 class TabScoreboard;
@@ -43,9 +44,17 @@ class Viewport3D;
 // "scenes/ArenaGame" lies over it as the view's child widgets. While live, instance() (and the
 // ArenaHost instance the snowballs use) point at it.
 //
+// The match's facts live in one ArenaMatchState; the collaborators get it, and the parts they
+// act on, by reference when they are made, and ask the screen for the rest through the narrow
+// interfaces it implements (MatchEndFlow::Arena, ArenaEventFeed::Arena).
+//
 // Register it with:
 //   tree.register_scene(ArenaGame::SCENE_PATH, [] { return new ArenaGame(); });
-class ArenaGame : public Screen, public ArenaHost, public PurplePickupHost {
+class ArenaGame : public Screen,
+                  public ArenaHost,
+                  public PurplePickupHost,
+                  private MatchEndFlow::Arena,
+                  private ArenaEventFeed::Arena {
     Q_OBJECT
 
 public:
@@ -99,34 +108,12 @@ public:
     bool _input(QEvent* event) override;
     bool _unhandled_input(QEvent* event) override;
 
-    // The player's id in ticks: from NetworkManager at start, then from each join confirmation
-    // that carries one.
-    QString local_player_id;
-    // Mirrors of the own player and the controls, refreshed after every step, event and tick.
-    int local_team = 1;
-    // Degrees about the vertical axis: 0 looks along +z (the penguins' way), 180 the seals'.
-    float camera_yaw = 0.0f;
-    // Degrees, positive looks down.
-    float camera_pitch = 0.0f;
-    float local_yaw = 0.0f;
-    // Seconds of the pre-match countdown from the last tick; above 0 holds the play back.
-    float _start_countdown = 0.0f;
     // Frame time since the last tick, for the watchdog.
     double _time_since_last_tick = 0.0;
     double _hitmarker_timer = 0.0;
-    // The last tick's numbers, for the score board.
-    int _latest_score_a = 0;
-    int _latest_score_b = 0;
-    double _latest_time_rem = 300.0;
-    Json::JsonValue _latest_players_cache = Json::JsonValue::array();
-    bool _is_match_ended = false;
-    // Whether the touch controls are shown; true until the start-up ends.
-    bool _mobile_controls_visible = true;
-    // Map flags from the room's map name, set by _sync_map_environment().
-    bool _is_pyramid = false;
-    bool _is_canyon = false;
-    // The canyon's clock in seconds, kept by the tick handling.
-    double _canyon_time = 0.0;
+
+    // What the arena knows of the match.
+    const ArenaMatchState& match_state() const { return _state; }
 
     // A phone: the platform is Android or iOS. Virtual so a test can play a phone.
     virtual bool _is_mobile() const;
@@ -180,9 +167,6 @@ public:
     bool is_in_tree() const { return _in_tree; }
 
 private:
-    friend class ArenaTickHandler;
-    friend class ArenaMatchFlowWiring;
-
     // Ticking: connected and ticks arrive; after the watchdog has replaced the socket the status
     // stays Connecting until the next tick, since a server that accepts the socket but sends
     // nothing is not a working connection.
@@ -218,19 +202,10 @@ private:
     void _on_game_tick_received(const Json::JsonValue& tick_data);
     void _show_tick_connection_status();
     void _update_start_countdown(float seconds);
-    void _trigger_match_end(const QString& winner, int score_a, int score_b);
-    void _reset_match_state();
-    // Starts or ends the end phase as a tick says.
-    void _follow_match_end(const TickMessage& tick);
-    // Copies the end-phase flag from the match-end flow after every call into it.
-    void _sync_match_ended();
-    // Alive with full health, nothing pending: for the next match and for a rejoin.
-    void _revive_local_player();
     // Lets go of every held finger and the movement stick.
     void _release_held_controls();
     // Fire and jump buttons held by a finger the controls took show pressed.
     void _show_touch_button_looks();
-    void _handle_match_event(const MatchEvent& event);
     void _run_watchdog(double delta);
     void _animate_canyon(double delta);
     void _update_hitmarker(double delta);
@@ -239,17 +214,37 @@ private:
     void _show_crosshair_at_rest();
     void _follow_camera();
     ArenaControls::Surroundings _surroundings() const;
-    void _sync_public_state();
     void _return_to_lobby_after_failure();
     // Sends leave, frees the mouse and changes to the lobby, once; false (with a console line,
     // the arena left as it was) when there is no lobby to change to.
     bool _leave_for_lobby();
 
-    // Hooks for the match flow built on top of this screen.
     void _on_rejoin_pressed(int team);
     void _rebuild_scoreboard_if_open();
+    // Shows or hides "HUD/Controls"; the one writer of it.
+    void _show_touch_controls(bool visible);
+
+    // MatchEndFlow::Arena
+    int local_team() const override;
+    void release_controls() override;
+    void capture_mouse() override;
+    void set_touch_controls_visible(bool visible) override;
+    void report_match_result(const MatchEndFlow::Result& result) override;
+    void revive_local_player() override;
+    void spawn_local_player() override;
+    void place_for_rejoin(int team, const QVector3D& position, float yaw_degrees) override;
+    void join_room(int team) override;
+
+    // ArenaEventFeed::Arena
+    void show_hitmarker() override;
+    bool flash_local_player() override;
+    void flash_remote_player(const QString& id) override;
 
     QString text(const char* key) const;
+    QString text_of(const QString& key) const;
+
+    // Declared before the collaborators, which hold references to it.
+    ArenaMatchState _state;
 
     ArenaWorld* _world = nullptr;
     Viewport3D* _viewport = nullptr;

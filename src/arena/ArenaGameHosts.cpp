@@ -1,6 +1,10 @@
-// ArenaGame's answers to its snowballs and its purple-snowball pickup: the map's ground and
-// solids, hit tests and hit reports, and the purple ammunition.
+// ArenaGame's answers to its collaborators: to its snowballs and its purple-snowball pickup (the
+// map's ground and solids, hit tests and hit reports, the purple ammunition), to its match-end
+// flow (controls, the result, the own player) and to its event feed (hit feedback).
 #include "arena/ArenaGame.h"
+
+#include "ads/AdManager.h"
+#include "analytics/AnalyticsManager.h"
 
 #include "arena/ArenaLocalPlayer.h"
 #include "arena/ArenaRemotePlayers.h"
@@ -11,6 +15,7 @@
 #include "arena/components/ArenaCharacter.h"
 #include "arena/sim/MapRules.h"
 #include "audio/AudioManager.h"
+#include "engine/Input.h"
 #include "network/NetworkManager.h"
 
 // --- map ---------------------------------------------------------------------------------------
@@ -19,8 +24,6 @@ void ArenaGame::_sync_map_environment()
 {
     NetworkManager* network = NetworkManager::get();
     _map->sync(network ? network->current_room_map() : QString());
-    _is_pyramid = _map->flags().is_pyramid;
-    _is_canyon = _map->flags().is_canyon;
     _local->set_map_flags(_map->flags());
 }
 
@@ -129,4 +132,96 @@ std::vector<PurplePickupHost::Collector> ArenaGame::remote_collectors() const
         }
     }
     return collectors;
+}
+
+// --- the match-end flow ----------------------------------------------------------------------
+
+int ArenaGame::local_team() const
+{
+    return _local->sim.local_team;
+}
+
+void ArenaGame::release_controls()
+{
+    _release_held_controls();
+    Input::set_mouse_mode(Input::MouseMode::Visible);
+}
+
+void ArenaGame::capture_mouse()
+{
+    Input::set_mouse_mode(Input::MouseMode::Captured);
+}
+
+void ArenaGame::set_touch_controls_visible(bool visible)
+{
+    _hud->set_controls_visible(visible);
+}
+
+void ArenaGame::report_match_result(const MatchEndFlow::Result& result)
+{
+    if (NetworkManager* network = NetworkManager::get()) {
+        network->record_local_match_result(result.won);
+    }
+    if (AnalyticsManager* analytics = AnalyticsManager::get()) {
+        analytics->log_match_complete(result.map_name, result.duration_sec, result.score, result.won, result.kills);
+    }
+    if (AdManager* ads = AdManager::get()) {
+        ads->on_match_finished();
+    }
+}
+
+void ArenaGame::revive_local_player()
+{
+    _release_held_controls();
+    _local->revive();
+}
+
+void ArenaGame::spawn_local_player()
+{
+    _spawn_local_player();
+}
+
+void ArenaGame::place_for_rejoin(int team, const QVector3D& position, float yaw_degrees)
+{
+    LocalPlayerSim& sim = _local->sim;
+    sim.local_team = team;
+    sim.local_pos = position;
+    sim.local_yaw = yaw_degrees;
+    if (NetworkManager* network = NetworkManager::get()) {
+        network->set_current_team(team);
+    }
+    _controls->camera_yaw = yaw_degrees;
+    _controls->camera_pitch = 0.0f;
+}
+
+void ArenaGame::join_room(int team)
+{
+    if (NetworkManager* network = NetworkManager::get()) {
+        const QString room = network->current_room_id().isEmpty() ? QString::fromLatin1(DEFAULT_ROOM_ID)
+                                                                 : network->current_room_id();
+        network->join_room({room, team, network->current_invite_code()});
+    }
+}
+
+// --- the event feed --------------------------------------------------------------------------
+
+void ArenaGame::show_hitmarker()
+{
+    _show_hitmarker(false);
+}
+
+bool ArenaGame::flash_local_player()
+{
+    if (ArenaCharacter* figure = local_character()) {
+        figure->play_hit_flash();
+        return true;
+    }
+    return false;
+}
+
+void ArenaGame::flash_remote_player(const QString& id)
+{
+    if (ArenaCharacter* figure = _remotes->character(id)) {
+        figure->play_hit_flash();
+    }
 }

@@ -139,6 +139,17 @@ bool ArenaLocalPlayer::reconcile(const TickPlayerState& own, const QString& nick
     return outcome.team_changed;
 }
 
+void ArenaLocalPlayer::revive()
+{
+    sim._is_local_dead = false;
+    sim.local_hp = LocalPlayerSim::FULL_HP;
+    sim._respawn_countdown = 0.0f;
+    sim._unacknowledged_inputs.clear();
+    sim.local_vel = QVector3D();
+    show_health();
+    set_death_overlay(false);
+}
+
 void ArenaLocalPlayer::show_health() const
 {
     const ArenaHud::Nodes& nodes = _hud.nodes();

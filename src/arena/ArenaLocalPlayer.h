@@ -35,6 +35,9 @@ public:
     // The own entry of a tick: team, health, death, acknowledgement and replay. True when the team
     // changed (the caller tells NetworkManager).
     bool reconcile(const TickPlayerState& own, const QString& nickname, bool is_canyon);
+    // Alive with full health, nothing pending, the health shown full and the death overlay
+    // hidden: for the next match and for a rejoin.
+    void revive();
     // Puts the character at local_pos and local_yaw (the frame step's follow).
     void place_character();
 

@@ -1,13 +1,15 @@
 #include "arena/ArenaTickHandler.h"
 
-#include "arena/ArenaGame.h"
+#include "arena/ArenaEventFeed.h"
 #include "arena/ArenaHud.h"
 #include "arena/ArenaLocalPlayer.h"
+#include "arena/ArenaMatchState.h"
 #include "arena/ArenaRemotePlayers.h"
 #include "arena/ArenaSnowballs.h"
-#include "arena/sim/TickFields.h"
+#include "arena/MapEnvironment.h"
+#include "arena/MatchEndFlow.h"
+#include "arena/TabScoreboard.h"
 #include "arena/sim/TickMessage.h"
-#include "engine/SceneTree.h"
 #include "network/NetworkManager.h"
 #include "rules/MatchRules.h"
 
@@ -15,62 +17,41 @@
 
 #include <algorithm>
 
-namespace {
+ArenaTickHandler::ArenaTickHandler(const Parts& parts) : _parts(parts) {}
 
-// A match is taken to last this long; the canyon's clock runs from its start.
-
-}  // namespace
-
-ArenaTickHandler::ArenaTickHandler(ArenaGame& game) : _game(game) {}
-
-void ArenaTickHandler::apply(const Json::JsonValue& tick_data)
+void ArenaTickHandler::apply(const TickMessage& tick, qint64 now_ms)
 {
-    ArenaLocalPlayer& own = _game.local_player();
-    const TickMessage tick =
-        TickMessage::from_json(tick_data, _game.local_player_id, own.sim.local_team, own.sim.local_pos);
+    ArenaMatchState& state = _parts.state;
 
-    // 1. A tick proves the link.
-    _game._time_since_last_tick = 0.0;
-    _game._show_tick_connection_status();
-
-    // 2. The start countdown holds the play back until it reaches 0.
-    _game._update_start_countdown(tick.start_countdown);
-
-    // 3. The canyon's boats and river follow the server's clock.
-    if (_game._is_canyon) {
-        _game._canyon_time = std::max(0.0, MatchRules::MATCH_SECONDS - double(tick.time));
+    // 3. The canyon's boats and river follow the server's clock; a match is taken to last
+    // MATCH_SECONDS.
+    if (_parts.map.flags().is_canyon) {
+        state.set_canyon_time(std::max(0.0, MatchRules::MATCH_SECONDS - double(tick.time)));
     }
 
-    // 4-5. Scores and clock, kept for the score board.
+    // 4-5. Scores and clock, kept for the score board with the tick's players.
     show_scores_and_clock(tick);
-    _game._latest_score_a = tick.score_a;
-    _game._latest_score_b = tick.score_b;
-    _game._latest_time_rem = tick.time;
-    // The board reads the same players the tick did, no more.
-    Json::JsonValue players = Json::JsonValue::array();
-    TickFields::for_each_entry(tick_data, "players", TickFields::MAX_TICK_PLAYERS,
-                               [&players](const Json::JsonValue& entry) { players.push_back(entry); });
-    _game._latest_players_cache = std::move(players);
-    _game._rebuild_scoreboard_if_open();
+    state.take_tick(tick);
+    _parts.scoreboard.update_tab_scoreboard();
 
     // 6. The end of the match, or a new match after it.
-    follow_match_end(tick);
+    _parts.match_end.follow_tick(tick);
 
     // 7-8. The own player's correction and the remote players.
     apply_players(tick);
 
     // 9. The snowballs.
-    apply_balls(tick);
+    apply_balls(tick, now_ms);
 
     // 10. The events, in order.
     for (const MatchEvent& event : tick.events) {
-        _game._handle_match_event(event);
+        _parts.event_feed.add_event_notification(event);
     }
 }
 
-void ArenaTickHandler::show_scores_and_clock(const TickMessage& tick)
+void ArenaTickHandler::show_scores_and_clock(const TickMessage& tick) const
 {
-    const ArenaHud::Nodes& nodes = _game.hud().nodes();
+    const ArenaHud::Nodes& nodes = _parts.hud.nodes();
     if (nodes.score_a) {
         nodes.score_a->setText(QString::number(tick.score_a));
     }
@@ -82,36 +63,31 @@ void ArenaTickHandler::show_scores_and_clock(const TickMessage& tick)
     }
 }
 
-void ArenaTickHandler::follow_match_end(const TickMessage& tick)
-{
-    _game._follow_match_end(tick);
-}
-
 void ArenaTickHandler::apply_players(const TickMessage& tick)
 {
-    ArenaLocalPlayer& own = _game.local_player();
+    ArenaLocalPlayer& own = _parts.own;
+    const QString& local_id = _parts.state.local_player_id();
     NetworkManager* network = NetworkManager::get();
     const QString nickname = network ? network->nickname() : QString();
-    if (const TickPlayerState* entry = tick.find_player(_game.local_player_id)) {
-        const bool team_changed = own.reconcile(*entry, nickname, _game._is_canyon);
-        _game.local_team = own.sim.local_team;
+    if (const TickPlayerState* entry = tick.find_player(local_id)) {
+        const bool team_changed = own.reconcile(*entry, nickname, _parts.map.flags().is_canyon);
         if (team_changed && network) {
             network->set_current_team(own.sim.local_team);
         }
     }
-    _game.remote_players().apply_tick(tick.players, _game.local_player_id);
+    _parts.remotes.apply_tick(tick.players, local_id);
 }
 
-void ArenaTickHandler::apply_balls(const TickMessage& tick)
+void ArenaTickHandler::apply_balls(const TickMessage& tick, qint64 now_ms)
 {
-    ArenaLocalPlayer& own = _game.local_player();
+    ArenaLocalPlayer& own = _parts.own;
     SnowballSync::Context context;
-    context.local_player_id = _game.local_player_id;
+    context.local_player_id = _parts.state.local_player_id();
     context.local_team = own.sim.local_team;
     if (ArenaCharacter* figure = own.character()) {
         context.own_position = figure->global_position();
     }
-    context.remotes = &_game.remote_players().set();
-    context.now_ms = _game.now_ms();
-    _game.snowballs().apply_tick(tick.balls, context);
+    context.remotes = &_parts.remotes.set();
+    context.now_ms = now_ms;
+    _parts.snowballs.apply_tick(tick.balls, context);
 }

@@ -1,9 +1,14 @@
 #include "arena/MatchEndFlow.h"
 
+#include "arena/ArenaMatchState.h"
+#include "arena/TabScoreboard.h"
 #include "arena/sim/TickMessage.h"
 #include "ui/SafeFormat.h"
 #include "rules/TeamId.h"
 #include "rules/MatchRules.h"
+
+#include <QLabel>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -21,21 +26,29 @@ namespace {
 const QString PENGUINS = QStringLiteral("Penguins");
 const QString SEALS = QStringLiteral("Seals");
 
-template <class Hook, class... Args>
-void call(const Hook& hook, Args&&... args)
-{
-    if (hook) {
-        hook(std::forward<Args>(args)...);
-    }
-}
-
 }  // namespace
 
-MatchEndFlow::MatchEndFlow(Host host) : _host(std::move(host)) {}
+MatchEndFlow::MatchEndFlow(ArenaMatchState& state, TabScoreboard& board, QWidget* match_end_overlay, Arena& arena,
+                           TextLookup text)
+    : _state(state), _board(board), _overlay(match_end_overlay), _arena(arena), _text(std::move(text))
+{
+}
 
 QString MatchEndFlow::text(const QString& key) const
 {
-    return _host.text ? _host.text(key) : key;
+    return _text ? _text(key) : key;
+}
+
+bool MatchEndFlow::is_match_ended() const
+{
+    return _state.is_match_ended();
+}
+
+void MatchEndFlow::hide_match_end_overlay() const
+{
+    if (_overlay) {
+        _overlay->hide();
+    }
 }
 
 bool MatchEndFlow::follow_tick(const TickMessage& tick)
@@ -47,13 +60,13 @@ bool MatchEndFlow::follow(bool tick_has_ended, const QString& winner, int score_
 {
     if (!tick_has_ended) {
         _seen_running_match = true;
-        if (_is_match_ended) {
+        if (_state.is_match_ended()) {
             // The next match has begun before the local countdown ran out.
             reset_match_state();
         }
         return false;
     }
-    if (_is_match_ended || !_seen_running_match) {
+    if (_state.is_match_ended() || !_seen_running_match) {
         return false;
     }
     trigger_match_end(winner, score_a, score_b);
@@ -62,56 +75,58 @@ bool MatchEndFlow::follow(bool tick_has_ended, const QString& winner, int score_
 
 void MatchEndFlow::trigger_match_end(const QString& winner, int score_a, int score_b)
 {
-    _is_match_ended = true;
+    _state.set_match_ended(true);
     _match_end_countdown = END_PHASE_SECONDS;
     // Only a running match seen after this end can end again.
     _seen_running_match = false;
 
-    call(_host.release_mouse);
-    call(_host.set_controls_visible, false);
-    call(_host.hide_match_end_overlay);
-    call(_host.enter_post_match_board);
+    // Nothing stays held through the end phase: no finger keeps firing, the stick springs back.
+    _arena.release_controls();
+    _arena.set_touch_controls_visible(false);
+    hide_match_end_overlay();
+    _board.enter_post_match();
 
-    const int own_team = _host.local_team ? _host.local_team() : team_number(TeamId::Penguins);
+    const int own_team = _arena.local_team();
     const Banner banner = winner_banner(winner, own_team);
-    call(_host.show_winner_banner, text(banner.key), banner.color);
-    call(_host.refresh_scoreboard);
+    _board.set_winner_banner(text(banner.key), banner.color);
+    _board.update_tab_scoreboard();
 
-    const bool won = is_win(winner, own_team);
-    call(_host.record_local_match_result, won);
-    const double time_rem = _host.latest_time_rem ? _host.latest_time_rem() : 0.0;
-    const int own_score = own_team == team_number(TeamId::Penguins) ? score_a : score_b;
-    call(_host.log_match_complete, ANALYTICS_MAP_NAME, played_seconds(time_rem), own_score, won, 0);
-    call(_host.on_match_finished);
+    Result result;
+    result.won = is_win(winner, own_team);
+    result.map_name = ANALYTICS_MAP_NAME;
+    result.duration_sec = played_seconds(_state.latest_time_rem());
+    result.score = own_team == team_number(TeamId::Penguins) ? score_a : score_b;
+    result.kills = 0;
+    _arena.report_match_result(result);
 }
 
 void MatchEndFlow::reset_match_state()
 {
-    _is_match_ended = false;
+    _state.set_match_ended(false);
     _match_end_countdown = END_PHASE_SECONDS;
 
-    call(_host.leave_post_match_board);
-    call(_host.hide_match_end_overlay);
-    if (_host.mobile_controls_visible && _host.mobile_controls_visible()) {
-        call(_host.set_controls_visible, true);
+    _board.leave_post_match();
+    hide_match_end_overlay();
+    if (_state.mobile_controls_visible()) {
+        _arena.set_touch_controls_visible(true);
     }
-    call(_host.revive_local_player);
-    call(_host.spawn_local_player);
-    if (!(_host.is_mobile && _host.is_mobile())) {
-        call(_host.capture_mouse);
+    _arena.revive_local_player();
+    _arena.spawn_local_player();
+    if (!_state.is_phone()) {
+        _arena.capture_mouse();
     }
 }
 
 bool MatchEndFlow::process(double delta)
 {
-    if (!_is_match_ended) {
+    if (!_state.is_match_ended()) {
         return false;
     }
     _match_end_countdown = std::max(0.0, _match_end_countdown - std::max(0.0, delta));
     // Nothing may close the board during the end phase.
-    call(_host.keep_scoreboard_open);
+    _board.keep_open();
     const Status status = post_match_status(_match_end_countdown);
-    call(_host.set_post_match_status, SafeFormat::format(text(status.key), {status.seconds}), status.color);
+    _board.set_post_match_status(SafeFormat::format(text(status.key), {status.seconds}), status.color);
     if (_match_end_countdown <= 0.0) {
         reset_match_state();
     }
@@ -120,16 +135,16 @@ bool MatchEndFlow::process(double delta)
 
 void MatchEndFlow::rejoin_as(int target_team)
 {
-    call(_host.hide_match_end_overlay);
-    _is_match_ended = false;
-    call(_host.revive_local_player);
+    hide_match_end_overlay();
+    _state.set_match_ended(false);
+    _arena.revive_local_player();
     const bool penguins = target_team == team_number(TeamId::Penguins);
-    call(_host.place_for_rejoin, target_team, penguins ? QVector3D(0.0f, 0.0f, -10.0f) : QVector3D(0.0f, 0.0f, 10.0f),
-         penguins ? 0.0f : 180.0f);
-    call(_host.join_room, target_team);
-    call(_host.spawn_local_player);
-    if (!(_host.is_mobile && _host.is_mobile())) {
-        call(_host.capture_mouse);
+    _arena.place_for_rejoin(target_team, penguins ? QVector3D(0.0f, 0.0f, -10.0f) : QVector3D(0.0f, 0.0f, 10.0f),
+                            penguins ? 0.0f : 180.0f);
+    _arena.join_room(target_team);
+    _arena.spawn_local_player();
+    if (!_state.is_phone()) {
+        _arena.capture_mouse();
     }
 }
 

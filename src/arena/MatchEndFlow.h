@@ -2,58 +2,57 @@
 // The arena's match end: when a match counts as over, the 15 s end phase and the reset for the next match.
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QVector3D>
 
 #include <functional>
 
+class ArenaMatchState;
+class TabScoreboard;
+class QWidget;
 struct TickMessage;
 
-// The server decides when a match ends and who won; this flow only follows the ticks and drives
-// the screen through its Host, in the order the game needs. Every Host hook may be left empty:
-// an empty hook is skipped.
+// The server decides when a match ends and who won; this flow only follows the ticks, keeps the
+// end phase in the match state, drives the score board and the match-end overlay, and asks the
+// arena for the rest, in the order the game needs.
 //
 // A match end counts only after a running tick (time above 0, not ended) has been seen since the
 // flow was made or since the last end: joining a room whose match is already over, or the ended
 // ticks that keep coming after the local 15 s reset, never count as a second match.
 class MatchEndFlow {
 public:
-    // What the flow does to the screen and the services, one hook per effect.
-    struct Host {
-        // Readings of the screen.
-        std::function<QString(const QString& key)> text;
-        std::function<int()> local_team;
-        std::function<double()> latest_time_rem;
-        std::function<bool()> is_mobile;
-        std::function<bool()> mobile_controls_visible;
-
-        // The mouse: free with the arrow cursor, or captured for aiming.
-        std::function<void()> release_mouse;
-        std::function<void()> capture_mouse;
-        std::function<void(bool visible)> set_controls_visible;
-        std::function<void()> hide_match_end_overlay;
-
-        // The score board window.
-        std::function<void()> enter_post_match_board;
-        std::function<void(const QString& text, const QColor& color)> show_winner_banner;
-        std::function<void()> refresh_scoreboard;
-        std::function<void()> keep_scoreboard_open;
-        std::function<void(const QString& text, const QColor& color)> set_post_match_status;
-        std::function<void()> leave_post_match_board;
-
-        // The services.
-        std::function<void(bool won)> record_local_match_result;
-        std::function<void(const QString& map_name, int duration_sec, int score, bool is_winner, int kills)>
-            log_match_complete;
-        std::function<void()> on_match_finished;
-
-        // The own player.
-        std::function<void()> revive_local_player;
-        std::function<void()> spawn_local_player;
-        // Team, position and facing for a rejoin (camera yaw the same, pitch 0).
-        std::function<void(int team, const QVector3D& position, float yaw_degrees)> place_for_rejoin;
-        std::function<void(int team)> join_room;
+    // What the flow tells the services when a match ends.
+    struct Result {
+        bool won = false;
+        QString map_name;
+        int duration_sec = 0;
+        int score = 0;
+        int kills = 0;
     };
+
+    // What the flow asks of the arena around it: the controls and the own player.
+    class Arena {
+    public:
+        virtual ~Arena() = default;
+        virtual int local_team() const = 0;
+        // Lets go of every held control and frees the mouse with the arrow cursor.
+        virtual void release_controls() = 0;
+        // Captures the mouse for aiming.
+        virtual void capture_mouse() = 0;
+        virtual void set_touch_controls_visible(bool visible) = 0;
+        // The ended match for the player's record, the analytics and the ads.
+        virtual void report_match_result(const Result& result) = 0;
+        // Alive with full health, nothing pending.
+        virtual void revive_local_player() = 0;
+        // The own character for the current team, at its start point.
+        virtual void spawn_local_player() = 0;
+        // Team, position and facing for a rejoin (camera yaw the same, pitch 0).
+        virtual void place_for_rejoin(int team, const QVector3D& position, float yaw_degrees) = 0;
+        virtual void join_room(int team) = 0;
+    };
+
+    using TextLookup = std::function<QString(const QString& key)>;
 
     struct Banner {
         QString key;
@@ -78,7 +77,10 @@ public:
     static const QColor SCORES_STATUS_COLOR;
     static const QColor STARTING_STATUS_COLOR;
 
-    explicit MatchEndFlow(Host host);
+    // The overlay may be nullptr; every part must outlive the flow. The text lookup turns keys
+    // into the screen's texts (the key stays without one).
+    MatchEndFlow(ArenaMatchState& state, TabScoreboard& board, QWidget* match_end_overlay, Arena& arena,
+                 TextLookup text);
 
     // Starts or ends the end phase as one tick says. Returns true when the tick started an end phase.
     bool follow_tick(const TickMessage& tick);
@@ -95,7 +97,7 @@ public:
     // The older result panel's team buttons.
     void rejoin_as(int target_team);
 
-    bool is_match_ended() const { return _is_match_ended; }
+    bool is_match_ended() const;
     double match_end_countdown() const { return _match_end_countdown; }
     // Whether a running tick has been seen since the start or the last end.
     bool is_armed() const { return _seen_running_match; }
@@ -108,9 +110,13 @@ public:
 
 private:
     QString text(const QString& key) const;
+    void hide_match_end_overlay() const;
 
-    Host _host;
-    bool _is_match_ended = false;
+    ArenaMatchState& _state;
+    TabScoreboard& _board;
+    QPointer<QWidget> _overlay;
+    Arena& _arena;
+    TextLookup _text;
     double _match_end_countdown = END_PHASE_SECONDS;
     bool _seen_running_match = false;
 };

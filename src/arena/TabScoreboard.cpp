@@ -1,5 +1,6 @@
 #include "arena/TabScoreboard.h"
 
+#include "arena/ArenaMatchState.h"
 #include "ui/SafeFormat.h"
 
 #include <QBoxLayout>
@@ -66,13 +67,14 @@ QBoxLayout* box_layout_of(QWidget* container)
 
 }  // namespace
 
-TabScoreboard::TabScoreboard(const ScoreboardNodes& nodes, Inputs inputs) : _nodes(nodes), _inputs(std::move(inputs))
+TabScoreboard::TabScoreboard(const ScoreboardNodes& nodes, const ArenaMatchState& state, TextLookup text)
+    : _nodes(nodes), _state(state), _text(std::move(text))
 {
 }
 
 QString TabScoreboard::text(const QString& key) const
 {
-    return _inputs.text ? _inputs.text(key) : key;
+    return _text ? _text(key) : key;
 }
 
 void TabScoreboard::set_shown(QWidget* widget, bool shown)
@@ -89,7 +91,7 @@ bool TabScoreboard::is_open() const
 
 void TabScoreboard::show_tab_scoreboard()
 {
-    if (_inputs.is_match_ended && _inputs.is_match_ended()) {
+    if (_state.is_match_ended()) {
         return;
     }
     set_shown(_nodes.post_match_header, false);
@@ -101,7 +103,7 @@ void TabScoreboard::show_tab_scoreboard()
 
 void TabScoreboard::hide_tab_scoreboard()
 {
-    if (_inputs.is_match_ended && _inputs.is_match_ended()) {
+    if (_state.is_match_ended()) {
         return;
     }
     set_shown(_nodes.overlay, false);
@@ -165,19 +167,18 @@ void TabScoreboard::update_tab_scoreboard()
     if (!is_open() || !_nodes.penguins_list || !_nodes.seals_list) {
         return;
     }
-    const Snapshot snapshot = _inputs.snapshot ? _inputs.snapshot() : Snapshot{};
     if (_nodes.score_info) {
         _nodes.score_info->setText(
-            SafeFormat::format(text(QStringLiteral("arena_score_info")), {snapshot.score_a, snapshot.score_b}));
+            SafeFormat::format(text(QStringLiteral("arena_score_info")), {_state.latest_score_a(), _state.latest_score_b()}));
     }
     if (_nodes.time_info) {
-        _nodes.time_info->setText(time_info_text(snapshot.time_rem));
+        _nodes.time_info->setText(time_info_text(_state.latest_time_rem()));
     }
 
     clear_rows(_nodes.penguins_list);
     clear_rows(_nodes.seals_list);
 
-    std::vector<TickPlayerState> players = snapshot.players;
+    std::vector<TickPlayerState> players = _state.latest_players();
     std::stable_sort(players.begin(), players.end(),
                      [](const TickPlayerState& a, const TickPlayerState& b) { return a.kills > b.kills; });
     QBoxLayout* penguins = box_layout_of(_nodes.penguins_list);
@@ -202,7 +203,7 @@ QWidget* TabScoreboard::create_scoreboard_row(const TickPlayerState& player) con
     auto* cells = new QHBoxLayout(row);
     cells->setContentsMargins(0, 0, 0, 0);
 
-    const QString own_id = _inputs.local_player_id ? _inputs.local_player_id() : QString();
+    const QString& own_id = _state.local_player_id();
     const bool own = !player.id.isEmpty() && player.id == own_id;
     QString name = player.name;
     QColor name_color = NAME_COLOR;

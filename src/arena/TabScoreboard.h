@@ -9,8 +9,8 @@
 #include <QString>
 
 #include <functional>
-#include <vector>
 
+class ArenaMatchState;
 class QLabel;
 class QWidget;
 
@@ -22,20 +22,7 @@ class QWidget;
 // Names come from the server, so every text here is plain text, never markup.
 class TabScoreboard {
 public:
-    // What the board reads of the screen when it refreshes.
-    struct Snapshot {
-        std::vector<TickPlayerState> players;
-        int score_a = 0;
-        int score_b = 0;
-        double time_rem = 0.0;
-    };
-
-    struct Inputs {
-        std::function<QString(const QString& key)> text;
-        std::function<QString()> local_player_id;
-        std::function<bool()> is_match_ended;
-        std::function<Snapshot()> snapshot;
-    };
+    using TextLookup = std::function<QString(const QString& key)>;
 
     static constexpr int NAME_FONT_PX = 13;
     static constexpr int STATUS_FONT_PX = 12;
@@ -50,13 +37,14 @@ public:
     static const QColor KILLS_COLOR;
     static const QColor DEATHS_COLOR;
 
-    // Without an overlay the board does nothing.
-    TabScoreboard(const ScoreboardNodes& nodes, Inputs inputs);
+    // Without an overlay the board does nothing. It shows the match state's last tick and marks
+    // the own player's row; the state must outlive the board.
+    TabScoreboard(const ScoreboardNodes& nodes, const ArenaMatchState& state, TextLookup text);
 
     // TAB pressed and released; neither does anything during the end phase.
     void show_tab_scoreboard();
     void hide_tab_scoreboard();
-    // Rebuilds every row from the snapshot; nothing unless the window is open and has both lists.
+    // Rebuilds every row from the match state's last tick; nothing unless the window is open and has both lists.
     void update_tab_scoreboard();
     // One row of four cells (name, status, kills, deaths) for one player; the caller owns it.
     QWidget* create_scoreboard_row(const TickPlayerState& player) const;
@@ -89,5 +77,6 @@ private:
     static void clear_rows(QWidget* list);
 
     ScoreboardNodes _nodes;
-    Inputs _inputs;
+    const ArenaMatchState& _state;
+    TextLookup _text;
 };

@@ -171,11 +171,14 @@ QString LocaleManager::localize_room_name(const QString& raw_name) const
 
 QString LocaleManager::localize_event_message(const Json::JsonValue& ev) const
 {
-    const QString msg = Json::get_text(ev, "msg");
+    return localize_event_message(Json::get_text(ev, "type"), Json::get_text(ev, "msg"));
+}
+
+QString LocaleManager::localize_event_message(const QString& type, const QString& msg) const
+{
     if (msg.isEmpty()) {
         return {};
     }
-    const QString type = Json::get_text(ev, "type");
     if (_current_lang != TR) {
         if (type == QLatin1String("match_start")) {
             return QStringLiteral("❄\uFE0F New match started! Good luck!");

@@ -58,7 +58,10 @@ public:
     QString get_lang_button_text() const;
     QString generate_random_nickname() const;
     QString localize_room_name(const QString& raw_name) const;
-    // The event feed line for one tick event; reads only its "type" and "msg".
+    // The event feed line for one tick event of this type with the server's text; empty when
+    // the text is.
+    QString localize_event_message(const QString& type, const QString& msg) const;
+    // The same for an event as JSON; reads only its "type" and "msg".
     QString localize_event_message(const Json::JsonValue& ev) const;
 
     // True while the start-up country lookup waits for its answer.

@@ -132,11 +132,11 @@ void TestArenaScreen::arena_opens_on_the_default_map_with_the_snowman_a_penguin_
 
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < WAIT_MS && arena->local_player_id != QLatin1String("p_peer_1")) {
+    while (clock.elapsed() < WAIT_MS && arena->match_state().local_player_id() != QLatin1String("p_peer_1")) {
         QCoreApplication::processEvents();
         tree.advance(FRAME);
     }
-    QCOMPARE(arena->local_player_id, QStringLiteral("p_peer_1"));
+    QCOMPARE(arena->match_state().local_player_id(), QStringLiteral("p_peer_1"));
     QCOMPARE(arena->hud().nodes().network_status->text(), QStringLiteral("🟢 Bağlı"));
     for (int i = 0; i < 3; ++i) {
         tree.advance(FRAME);

@@ -108,7 +108,7 @@ void TestMapScreens::a_match_shows_the_rooms_map()
         if (++frames % 3 == 0) {
             game.advance(3 * FRAME);
         }
-        if (!arena->_latest_players_cache.empty() && arena->_start_countdown <= 0.0f) {
+        if (!arena->match_state().latest_players().empty() && arena->match_state().start_countdown() <= 0.0f) {
             ++running_frames;
         }
     }
@@ -116,7 +116,7 @@ void TestMapScreens::a_match_shows_the_rooms_map()
     Node3D* root = arena->world().root()->find_child(root_name);
     QVERIFY(root && root->is_visible_in_tree());
     QVERIFY(!arena->world().environment()->is_visible_in_tree());
-    QVERIFY(arena->_latest_players_cache.size() >= 10);
+    QVERIFY(arena->match_state().latest_players().size() >= 10);
 
     const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QVERIFY(!shot.isNull());

@@ -229,7 +229,7 @@ void TestArenaInput::run(const QString& step)
     } else if (verb == QLatin1String("countdown")) {
         const nlohmann::ordered_json tick = {{"type", "tick"}, {"time", 250}, {"startCountdown", name.toDouble()}};
         QVERIFY(_server->push(_server->client_ids().value(0, -1), QByteArray::fromStdString(tick.dump())));
-        QVERIFY(frames_until([&] { return std::abs(_arena->_start_countdown - name.toFloat()) < 0.001f; }));
+        QVERIFY(frames_until([&] { return std::abs(_arena->match_state().start_countdown() - name.toFloat()) < 0.001f; }));
     } else if (verb == QLatin1String("nothing-after-leave")) {
         // Once the leave is sent, no input follows it.
         bool left = false;

@@ -3,7 +3,9 @@
 
 #include "arena/ArenaGame.h"
 #include "arena/ArenaHud.h"
+#include "arena/ArenaLocalPlayer.h"
 #include "arena/ArenaWorld.h"
+#include "arena/MapEnvironment.h"
 #include "arena/components/ArenaCharacter.h"
 #include "audio/AudioManager.h"
 #include "engine/Input.h"
@@ -293,8 +295,8 @@ void TestArenaJoin::join_confirmation_takes_a_given_player_id_and_the_map()
     QFETCH(QString, expected_id);
     QFETCH(bool, canyon);
     open_arena();
-    QCOMPARE(_arena->local_player_id, QStringLiteral("p_test"));
-    QVERIFY(!_arena->_is_canyon);
+    QCOMPARE(_arena->match_state().local_player_id(), QStringLiteral("p_test"));
+    QVERIFY(!_arena->map_environment().flags().is_canyon);
     QVERIFY(frames_until([this] { return has_action(first_connection(), "join"); }));
 
     QSignalSpy joined(_nm.get(), &NetworkManager::room_joined);
@@ -305,8 +307,8 @@ void TestArenaJoin::join_confirmation_takes_a_given_player_id_and_the_map()
     }
     QVERIFY(_server->push(first_connection(), server_message(reply)));
     QVERIFY(frames_until([&] { return joined.count() == 1; }));
-    QCOMPARE(_arena->local_player_id, expected_id);
-    QCOMPARE(_arena->_is_canyon, canyon);
+    QCOMPARE(_arena->match_state().local_player_id(), expected_id);
+    QCOMPARE(_arena->map_environment().flags().is_canyon, canyon);
     QCOMPARE(_arena->get_snowball_drop_start_distance(), canyon ? 24.0f : 15.0f);
 }
 
@@ -328,8 +330,8 @@ void TestArenaJoin::each_team_starts_facing_the_other_side()
     QFETCH(float, spawn_z);
     _nm->set_current_team(team);
     open_arena();
-    QCOMPARE(_arena->camera_yaw, yaw);
-    QCOMPARE(_arena->local_yaw, yaw);
+    QCOMPARE(_arena->controls().camera_yaw, yaw);
+    QCOMPARE(_arena->local_player().sim.local_yaw, yaw);
     QCOMPARE(_arena->world().camera_rig()->rotation_degrees().y(), yaw);
 
     ArenaCharacter* character = _arena->local_character();
@@ -363,7 +365,7 @@ void TestArenaJoin::touch_controls_follow_the_platform()
     QFETCH(bool, captured);
     open_arena(phone);
     const ArenaHud::Nodes& hud = _arena->hud().nodes();
-    QCOMPARE(_arena->_mobile_controls_visible, phone);
+    QCOMPARE(_arena->match_state().mobile_controls_visible(), phone);
     QCOMPARE(hud.controls->isHidden(), !phone);
     QCOMPARE(hud.touch_toggle->text(), caption);
     QCOMPARE(Input::mouse_mode() == Input::MouseMode::Captured, captured);

@@ -148,7 +148,7 @@ void TestArenaMatch::start(const PeerGameOptions& options, const QString& room_i
     _tree->advance(FRAME);
     _arena = qobject_cast<ArenaGame*>(_tree->current_scene());
     QVERIFY(_arena);
-    QVERIFY(play_until([this] { return server_player(PLAYER_ID) && _arena->_latest_players_cache.size() > 0; }));
+    QVERIFY(play_until([this] { return server_player(PLAYER_ID) && _arena->match_state().latest_players().size() > 0; }));
 }
 
 void TestArenaMatch::frame()
@@ -215,7 +215,7 @@ void TestArenaMatch::the_countdown_holds_the_play_and_the_clock_runs_after_it()
     QLabel* clock = _arena->hud().nodes().match_timer;
     QVERIFY(clock);
 
-    QVERIFY(_arena->_start_countdown > 0.0f);
+    QVERIFY(_arena->match_state().start_countdown() > 0.0f);
     QCOMPARE(clock->text(), QStringLiteral("05:00"));
     // Held keys do nothing while the countdown runs.
     Input::press_action(QStringLiteral("move_forward"));
@@ -223,13 +223,13 @@ void TestArenaMatch::the_countdown_holds_the_play_and_the_clock_runs_after_it()
     for (int i = 0; i < 20; ++i) {
         frame();
     }
-    QVERIFY(_arena->_start_countdown > 0.0f);
+    QVERIFY(_arena->match_state().start_countdown() > 0.0f);
     QCOMPARE(own().sim.local_pos, before);
     Input::release_action(QStringLiteral("move_forward"));
 
-    QVERIFY(play_until([this] { return _arena->_start_countdown <= 0.0f; }));
+    QVERIFY(play_until([this] { return _arena->match_state().start_countdown() <= 0.0f; }));
     QVERIFY(play_until([clock] { return clock->text() == QLatin1String("04:58"); }, 200));
-    QVERIFY(!_arena->_is_match_ended);
+    QVERIFY(!_arena->match_state().is_match_ended());
 }
 
 void TestArenaMatch::walking_moves_the_server_player_and_the_prediction_stays_close()
@@ -238,7 +238,7 @@ void TestArenaMatch::walking_moves_the_server_player_and_the_prediction_stays_cl
     options.fill_with_bots = false;
     options.start_countdown_seconds = 0.2;
     start(options);
-    QVERIFY(play_until([this] { return _arena->_start_countdown <= 0.0f; }));
+    QVERIFY(play_until([this] { return _arena->match_state().start_countdown() <= 0.0f; }));
     const QVector3D start_pos = server_player(PLAYER_ID)->body.position;
 
     // Penguins look along +z: walking forward for a second carries about 7 m.
@@ -274,7 +274,7 @@ void TestArenaMatch::a_snowball_that_hits_a_bot_is_reported_and_costs_it_health(
     options.start_countdown_seconds = 0.2;
     options.team_size = 1;
     start(options);
-    QVERIFY(play_until([this] { return _arena->_start_countdown <= 0.0f && !_arena->remote_players().set().players().empty(); }));
+    QVERIFY(play_until([this] { return _arena->match_state().start_countdown() <= 0.0f && !_arena->remote_players().set().players().empty(); }));
     const RemotePlayer bot = _arena->remote_players().set().players().front();
     QVERIFY(bot.bot);
     QVERIFY(bot.team != own().sim.local_team);
@@ -336,7 +336,7 @@ void TestArenaMatch::the_player_dies_and_respawns_where_the_server_says()
     options.hit_damage = 100;
     options.respawn_seconds = 1.0;
     start(options);
-    QVERIFY(play_until([this] { return _arena->_start_countdown <= 0.0f; }));
+    QVERIFY(play_until([this] { return _arena->match_state().start_countdown() <= 0.0f; }));
 
     // A second player on the other team throws and reports a hit on us.
     QWebSocket enemy;
@@ -433,10 +433,10 @@ void TestArenaMatch::the_canyon_bridge_is_crossed_with_the_server_following()
     options.fill_with_bots = false;
     options.start_countdown_seconds = 0.2;
     start(options, QStringLiteral("room_glacier_1"), QStringLiteral("Glacier Canyon"));
-    QVERIFY(_arena->_is_canyon);
+    QVERIFY(_arena->map_environment().flags().is_canyon);
     QCOMPARE(own().sim.local_pos, QVector3D(0.0f, 0.0f, -11.0f));
     QCOMPARE(server_player(PLAYER_ID)->body.position, QVector3D(0.0f, 0.0f, -11.0f));
-    QVERIFY(play_until([this] { return _arena->_start_countdown <= 0.0f; }));
+    QVERIFY(play_until([this] { return _arena->match_state().start_countdown() <= 0.0f; }));
 
     float worst_error = 0.0f;
     QVERIFY(walk_to(-9.0f, -5.0f, worst_error));
@@ -473,10 +473,10 @@ void TestArenaMatch::the_canyon_bridge_is_crossed_with_the_server_following()
     QCOMPARE(int(canyon.boats.size()), 3);
     for (int i = 0; i < 3; ++i) {
         const float apart = std::fabs(canyon.boats[size_t(i)]->position().x() -
-                                      GlacierCanyonRules::get_boat_x(i, _arena->_canyon_time));
+                                      GlacierCanyonRules::get_boat_x(i, _arena->match_state().canyon_time()));
         QVERIFY2(std::min(apart, 52.0f - apart) < 0.3f, qPrintable(QString::number(apart)));
     }
-    QVERIFY(std::fabs(_arena->_canyon_time - (300.0 - _arena->_latest_time_rem)) < 0.1);
+    QVERIFY(std::fabs(_arena->match_state().canyon_time() - (300.0 - _arena->match_state().latest_time_rem())) < 0.1);
 }
 
 // Up the north stairway to the summit, where the player walks into the pile: ten purple
@@ -488,8 +488,8 @@ void TestArenaMatch::the_pyramid_stairs_lead_to_the_summit_and_its_purple_snowba
     options.fill_with_bots = false;
     options.start_countdown_seconds = 0.2;
     start(options, QStringLiteral("perm_pyramid_1"), QStringLiteral("Frost Pyramid"));
-    QVERIFY(_arena->_is_pyramid);
-    QVERIFY(play_until([this] { return _arena->_start_countdown <= 0.0f; }));
+    QVERIFY(_arena->map_environment().flags().is_pyramid);
+    QVERIFY(play_until([this] { return _arena->match_state().start_countdown() <= 0.0f; }));
     _arena->add_purple_snowballs(3);
     PurpleAmmoUi* ui = _arena->purple_ammo_ui();
     QVERIFY(ui);

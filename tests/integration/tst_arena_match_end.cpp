@@ -166,7 +166,7 @@ void TestArenaMatchEnd::start(const PeerGameOptions& options)
     _tree->advance(FRAME);
     _arena = qobject_cast<ArenaGame*>(_tree->current_scene());
     QVERIFY(_arena);
-    QVERIFY(play_until([this] { return room() && room()->match().find(PLAYER_ID) && !_arena->_latest_players_cache.empty(); }));
+    QVERIFY(play_until([this] { return room() && room()->match().find(PLAYER_ID) && !_arena->match_state().latest_players().empty(); }));
 }
 
 // One client frame with the sockets pumped; the server's clock moves every few frames.
@@ -242,10 +242,10 @@ void TestArenaMatchEnd::a_whole_match_ends_with_the_result_and_the_next_starts_i
     options.match_seconds = 2.0;
     options.end_phase_seconds = 17.0;
     start(options);
-    QVERIFY(!_arena->_is_match_ended);
+    QVERIFY(!_arena->match_state().is_match_ended());
 
     // The end: a lone player's 0 : 0 is a draw.
-    QVERIFY(play_until([this] { return _arena->_is_match_ended; }));
+    QVERIFY(play_until([this] { return _arena->match_state().is_match_ended(); }));
     const int frames_at_end = _frames;
     QWidget* overlay = _arena->hud().nodes().scoreboard_overlay;
     QVERIFY(overlay);
@@ -276,7 +276,7 @@ void TestArenaMatchEnd::a_whole_match_ends_with_the_result_and_the_next_starts_i
     _await_ticks = true;
 
     // The local end phase runs out while the server still sends ended ticks.
-    QVERIFY(play_until([this] { return !_arena->_is_match_ended; }));
+    QVERIFY(play_until([this] { return !_arena->match_state().is_match_ended(); }));
     QVERIFY(room()->has_ended());
     QVERIFY(_frames - frames_at_end >= int(15.0 / FRAME) - 1);
     QVERIFY(overlay->isHidden());
@@ -285,8 +285,8 @@ void TestArenaMatchEnd::a_whole_match_ends_with_the_result_and_the_next_starts_i
 
     // The next match begins in the same room; the ended ticks between counted nothing.
     QVERIFY(play_until([this] { return room()->phase() == PeerRoom::Phase::Running; }));
-    QVERIFY(play_until([this] { return _arena->_latest_time_rem > 0.0 && _arena->_start_countdown <= 0.0f; }));
-    QVERIFY(!_arena->_is_match_ended);
+    QVERIFY(play_until([this] { return _arena->match_state().latest_time_rem() > 0.0 && _arena->match_state().start_countdown() <= 0.0f; }));
+    QVERIFY(!_arena->match_state().is_match_ended());
     QCOMPARE(_nm->current_room_id(), ROOM_ID);
     QVERIFY(room()->match().find(PLAYER_ID));
     QCOMPARE(sent("leave"), 0);

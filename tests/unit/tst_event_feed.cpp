@@ -2,6 +2,7 @@
 // after 4 s, and the team-balance banner's fade.
 
 #include "arena/ArenaEventFeed.h"
+#include "arena/ArenaMatchState.h"
 #include "engine/SceneTree.h"
 #include "engine/TransformEffect.h"
 
@@ -23,12 +24,28 @@ MatchEvent match_event(const QString& type, const QString& msg, const QString& s
     return ev;
 }
 
+// The arena around the feed: writes down each hit feedback.
+struct RecordingArena : ArenaEventFeed::Arena {
+    QStringList feedback;
+    bool own_figure_flashes = true;
+
+    void show_hitmarker() override { feedback << "marker"; }
+    bool flash_local_player() override
+    {
+        if (own_figure_flashes) {
+            feedback << "flash me";
+        }
+        return own_figure_flashes;
+    }
+    void flash_remote_player(const QString& id) override { feedback << "flash " + id; }
+};
+
 struct Fixture {
     SceneTree tree{SceneTree::ClockMode::Manual};
     QWidget hud;
     QWidget* box = nullptr;
-    QStringList feedback;
-    bool own_figure_flashes = true;
+    ArenaMatchState state;
+    RecordingArena arena;
     std::unique_ptr<ArenaEventFeed> feed;
 
     Fixture()
@@ -36,17 +53,8 @@ struct Fixture {
         hud.resize(800, 600);
         box = new QWidget(&hud);
         new QVBoxLayout(box);
-        ArenaEventFeed::Hooks hooks;
-        hooks.local_player_id = [] { return QStringLiteral("me"); };
-        hooks.show_hitmarker = [this] { feedback << "marker"; };
-        hooks.flash_local_player = [this] {
-            if (own_figure_flashes) {
-                feedback << "flash me";
-            }
-            return own_figure_flashes;
-        };
-        hooks.flash_remote_player = [this](const QString& id) { feedback << "flash " + id; };
-        feed = std::make_unique<ArenaEventFeed>(&hud, box, hooks);
+        state.set_local_player_id(QStringLiteral("me"));
+        feed = std::make_unique<ArenaEventFeed>(&hud, box, state, arena);
     }
 
     QStringList lines() const
@@ -99,7 +107,7 @@ private slots:
         f.feed->add_event_notification(ev);
         QCOMPARE(f.lines(), lines);
         QCOMPARE(f.banners().size(), banners);
-        QCOMPARE(f.feedback, feedback);
+        QCOMPARE(f.arena.feedback, feedback);
         for (QLabel* line : f.box->findChildren<QLabel*>()) {
             QCOMPARE(line->textFormat(), Qt::PlainText);
         }
@@ -188,7 +196,9 @@ private slots:
     void without_a_hud_there_is_no_banner()
     {
         SceneTree tree(SceneTree::ClockMode::Manual);
-        ArenaEventFeed feed(nullptr, nullptr, {});
+        ArenaMatchState state;
+        RecordingArena arena;
+        ArenaEventFeed feed(nullptr, nullptr, state, arena);
         feed.add_event_notification(match_event("team_balance", "Teams balanced"));
         tree.advance_seconds(6.0);
     }

@@ -1,13 +1,20 @@
 // The match end on a stepped clock: which ticks end a match, the order of the end's effects, the
 // result banner for every winner and team, the 15 s status line and the reset for the next match.
 
+#include "arena/ArenaMatchState.h"
 #include "arena/MatchEndFlow.h"
+#include "arena/TabScoreboard.h"
 #include "arena/sim/TickMessage.h"
 #include "engine/SceneTree.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/layout/NodePath.h"
 #include "ui/SafeFormat.h"
 #include "ui/TextTable.h"
 
+#include <QLabel>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -16,71 +23,73 @@ QString english(const QString& key)
     return TextTable::lookup(TextTable::translations(), QStringLiteral("en"), key);
 }
 
-// A screen that writes down every effect in the order it happens.
-struct RecordingScreen {
+// The arena around the flow: writes down every effect in the order it happens.
+struct RecordingArena : MatchEndFlow::Arena {
     QStringList calls;
     int team = 1;
-    double time_rem = 0.0;
-    bool phone = false;
-    bool touch_controls_on = false;
-    QString banner_text;
-    QColor banner_color;
-    QStringList statuses;
     int results_recorded = 0;
     bool last_won = false;
     QString analytics;
+    // Whether the board showed the result when the result went to the services.
+    bool board_shown_at_report = false;
+    const TabScoreboard* board = nullptr;
 
-    MatchEndFlow::Host host()
+    int local_team() const override { return team; }
+    void release_controls() override { calls << "release_controls"; }
+    void capture_mouse() override { calls << "capture_mouse"; }
+    void set_touch_controls_visible(bool shown) override { calls << (shown ? "show_controls" : "hide_controls"); }
+    void report_match_result(const MatchEndFlow::Result& result) override
     {
-        MatchEndFlow::Host h;
-        h.text = english;
-        h.local_team = [this] { return team; };
-        h.latest_time_rem = [this] { return time_rem; };
-        h.is_mobile = [this] { return phone; };
-        h.mobile_controls_visible = [this] { return touch_controls_on; };
-        h.release_mouse = [this] { calls << "release_mouse"; };
-        h.capture_mouse = [this] { calls << "capture_mouse"; };
-        h.set_controls_visible = [this](bool shown) { calls << (shown ? "show_controls" : "hide_controls"); };
-        h.hide_match_end_overlay = [this] { calls << "hide_match_end_overlay"; };
-        h.enter_post_match_board = [this] { calls << "enter_post_match_board"; };
-        h.show_winner_banner = [this](const QString& text, const QColor& color) {
-            calls << "show_winner_banner";
-            banner_text = text;
-            banner_color = color;
-        };
-        h.refresh_scoreboard = [this] { calls << "refresh_scoreboard"; };
-        h.keep_scoreboard_open = [] {};
-        h.set_post_match_status = [this](const QString& text, const QColor&) {
-            if (statuses.isEmpty() || statuses.last() != text) {
-                statuses << text;
-            }
-        };
-        h.leave_post_match_board = [this] { calls << "leave_post_match_board"; };
-        h.record_local_match_result = [this](bool won) {
-            calls << "record_local_match_result";
-            ++results_recorded;
-            last_won = won;
-        };
-        h.log_match_complete = [this](const QString& map, int duration, int score, bool won, int kills) {
-            calls << "log_match_complete";
-            analytics = QStringLiteral("%1 %2 %3 %4 %5").arg(map).arg(duration).arg(score).arg(won).arg(kills);
-        };
-        h.on_match_finished = [this] { calls << "on_match_finished"; };
-        h.revive_local_player = [this] { calls << "revive_local_player"; };
-        h.spawn_local_player = [this] { calls << "spawn_local_player"; };
-        return h;
+        calls << "report_match_result";
+        ++results_recorded;
+        last_won = result.won;
+        analytics = QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(result.map_name)
+                        .arg(result.duration_sec)
+                        .arg(result.score)
+                        .arg(result.won)
+                        .arg(result.kills);
+        board_shown_at_report = board && board->is_open() && !board->post_match_header()->isHidden() &&
+                                !board->winner_banner()->text().isEmpty();
     }
+    void revive_local_player() override { calls << "revive_local_player"; }
+    void spawn_local_player() override { calls << "spawn_local_player"; }
+    void place_for_rejoin(int, const QVector3D&, float) override { calls << "place_for_rejoin"; }
+    void join_room(int) override { calls << "join_room"; }
 };
 
 struct Fixture {
     SceneTree tree{SceneTree::ClockMode::Manual};
-    RecordingScreen screen;
-    MatchEndFlow flow{screen.host()};
+    std::unique_ptr<QWidget> root{LayoutLoader::load(QStringLiteral("scenes/ArenaGame"))};
+    QWidget* overlay = NodePath::find<QWidget>(root.get(), "HUD/MatchEndOverlay");
+    ArenaMatchState state;
+    RecordingArena screen;
+    TabScoreboard board{ScoreboardNodes::find(NodePath::find<QWidget>(root.get(), "HUD/TabScoreboardOverlay")), state,
+                        english};
+    MatchEndFlow flow{state, board, overlay, screen, english};
+    // The board's status line after each frame of the end phase, each text once.
+    QStringList statuses;
     QObject owner;
 
     Fixture()
     {
-        tree.add_process_callback(&owner, [this](double delta) { flow.process(delta); });
+        screen.board = &board;
+        overlay->show();
+        tree.add_process_callback(&owner, [this](double delta) {
+            if (flow.process(delta)) {
+                const QString status = board.post_match_status_label()->text();
+                if (statuses.isEmpty() || statuses.last() != status) {
+                    statuses << status;
+                }
+            }
+        });
+    }
+
+    void set_time_rem(double time_rem)
+    {
+        TickMessage t;
+        t.time = float(time_rem);
+        state.take_tick(t);
     }
 
     TickMessage tick(const QString& kind) const
@@ -157,10 +166,12 @@ private slots:
     {
         Fixture f;
         f.flow.trigger_match_end(QStringLiteral("Seals"), 3, 5);
-        const QStringList expected{"release_mouse",        "hide_controls",          "hide_match_end_overlay",
-                                   "enter_post_match_board", "show_winner_banner",   "refresh_scoreboard",
-                                   "record_local_match_result", "log_match_complete", "on_match_finished"};
+        const QStringList expected{"release_controls", "hide_controls", "report_match_result"};
         QCOMPARE(f.screen.calls, expected);
+        // The overlay goes and the board shows the result before the result is reported.
+        QVERIFY(f.overlay->isHidden());
+        QVERIFY(f.screen.board_shown_at_report);
+        QVERIFY(f.board.footer_hint()->isHidden());
     }
 
     void the_analytics_event_data()
@@ -184,7 +195,7 @@ private slots:
         QFETCH(QString, expected);
         Fixture f;
         f.screen.team = team;
-        f.screen.time_rem = time_rem;
+        f.set_time_rem(time_rem);
         f.flow.trigger_match_end(winner, 3, 5);
         QCOMPARE(f.screen.analytics, expected);
     }
@@ -218,8 +229,8 @@ private slots:
         Fixture f;
         f.screen.team = team;
         f.flow.trigger_match_end(winner, 1, 1);
-        QCOMPARE(f.screen.banner_text, text);
-        QCOMPARE(f.screen.banner_color.rgb(), color.rgb());
+        QCOMPARE(f.board.winner_banner()->text(), text);
+        QCOMPARE(f.board.winner_banner()->styleSheet(), QStringLiteral("color: %1;").arg(color.name(QColor::HexRgb)));
         QCOMPARE(f.screen.results_recorded, 1);
         QCOMPARE(f.screen.last_won, won);
     }
@@ -236,8 +247,8 @@ private slots:
         for (int s = 5; s >= 0; --s) {
             expected << SafeFormat::format(english("arena_post_status_starting"), {s});
         }
-        QCOMPARE(f.screen.statuses, expected);
-        QCOMPARE(f.screen.statuses.first(), QStringLiteral("FINAL SCORES  •  Next match prep: 10s"));
+        QCOMPARE(f.statuses, expected);
+        QCOMPARE(f.statuses.first(), QStringLiteral("FINAL SCORES  •  Next match prep: 10s"));
         QCOMPARE(MatchEndFlow::post_match_status(10.5).color.rgb(), MatchEndFlow::SCORES_STATUS_COLOR.rgb());
         QCOMPARE(MatchEndFlow::post_match_status(5.0).color.rgb(), MatchEndFlow::STARTING_STATUS_COLOR.rgb());
     }
@@ -248,13 +259,9 @@ private slots:
         QTest::addColumn<bool>("touch_controls_on");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("a phone gets its touch controls back, the mouse stays free")
-            << true << true
-            << QStringList{"leave_post_match_board", "hide_match_end_overlay", "show_controls", "revive_local_player",
-                           "spawn_local_player"};
+            << true << true << QStringList{"show_controls", "revive_local_player", "spawn_local_player"};
         QTest::newRow("a desktop without touch controls captures the mouse")
-            << false << false
-            << QStringList{"leave_post_match_board", "hide_match_end_overlay", "revive_local_player",
-                           "spawn_local_player", "capture_mouse"};
+            << false << false << QStringList{"revive_local_player", "spawn_local_player", "capture_mouse"};
     }
     void the_reset_readies_the_next_match()
     {
@@ -262,14 +269,20 @@ private slots:
         QFETCH(bool, touch_controls_on);
         QFETCH(QStringList, expected);
         Fixture f;
-        f.screen.phone = phone;
-        f.screen.touch_controls_on = touch_controls_on;
+        f.state.set_phone(phone);
+        f.state.set_mobile_controls_visible(touch_controls_on);
         f.flow.trigger_match_end(QStringLiteral("Seals"), 0, 1);
         f.screen.calls.clear();
         f.tree.advance_seconds(14.9);
         QVERIFY(f.screen.calls.isEmpty());
+        QVERIFY(f.board.is_open());
+        f.overlay->show();
         f.tree.advance_seconds(0.2);
         QCOMPARE(f.screen.calls, expected);
+        // The board leaves its post-match looks and closes, the overlay goes.
+        QVERIFY(!f.board.is_open());
+        QVERIFY(f.board.post_match_header()->isHidden());
+        QVERIFY(f.overlay->isHidden());
         QCOMPARE(f.flow.match_end_countdown(), MatchEndFlow::END_PHASE_SECONDS);
     }
 };

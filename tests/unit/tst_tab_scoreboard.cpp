@@ -1,7 +1,9 @@
 // The TAB score board on the arena's own layout: rows sorted by kills and split by team, the row
 // texts, the clock, the parts of the window's card, and its looks in play and after a match.
 
+#include "arena/ArenaMatchState.h"
 #include "arena/TabScoreboard.h"
+#include "arena/sim/TickMessage.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/layout/NodePath.h"
 #include "ui/TextTable.h"
@@ -35,19 +37,25 @@ TickPlayerState player(const QString& id, const QString& name, int team, int kil
 
 struct Fixture {
     std::unique_ptr<QWidget> root{LayoutLoader::load(QStringLiteral("scenes/ArenaGame"))};
-    TabScoreboard::Snapshot snapshot;
-    bool match_ended = false;
+    ArenaMatchState state;
     std::unique_ptr<TabScoreboard> board;
 
     Fixture()
     {
-        TabScoreboard::Inputs inputs;
-        inputs.text = english;
-        inputs.local_player_id = [] { return QStringLiteral("me"); };
-        inputs.is_match_ended = [this] { return match_ended; };
-        inputs.snapshot = [this] { return snapshot; };
+        state.set_local_player_id(QStringLiteral("me"));
         board = std::make_unique<TabScoreboard>(
-            ScoreboardNodes::find(NodePath::find<QWidget>(root.get(), "HUD/TabScoreboardOverlay")), std::move(inputs));
+            ScoreboardNodes::find(NodePath::find<QWidget>(root.get(), "HUD/TabScoreboardOverlay")), state, english);
+    }
+
+    // The match state takes a tick with these numbers and players, as the arena's tick handling does.
+    void take_tick(int score_a, int score_b, double time_rem, const std::vector<TickPlayerState>& players = {})
+    {
+        TickMessage tick;
+        tick.score_a = score_a;
+        tick.score_b = score_b;
+        tick.time = float(time_rem);
+        tick.players = players;
+        state.take_tick(tick);
     }
 
     // Rows in layout order (the order the player sees).
@@ -122,7 +130,7 @@ private slots:
         QFETCH(QStringList, penguins);
         QFETCH(QStringList, seals);
         Fixture f;
-        f.snapshot.players = players;
+        f.take_tick(0, 0, 0.0, players);
         f.board->show_tab_scoreboard();
         QCOMPARE(Fixture::ordered_rows(f.board->penguins_list()), penguins);
         QCOMPARE(Fixture::ordered_rows(f.board->seals_list()), seals);
@@ -149,9 +157,7 @@ private slots:
         QFETCH(double, time_rem);
         QFETCH(QString, clock);
         Fixture f;
-        f.snapshot.score_a = 4;
-        f.snapshot.score_b = 11;
-        f.snapshot.time_rem = time_rem;
+        f.take_tick(4, 11, time_rem);
         f.board->show_tab_scoreboard();
         QCOMPARE(f.board->score_info()->text(), QStringLiteral("PENGUINS: 4  |  SEALS: 11"));
         QCOMPARE(f.board->time_info()->text(), clock);
@@ -160,7 +166,7 @@ private slots:
     void a_closed_window_is_not_rebuilt()
     {
         Fixture f;
-        f.snapshot.players = {player("a", "Ann", 1, 0)};
+        f.take_tick(0, 0, 0.0, {player("a", "Ann", 1, 0)});
         f.board->update_tab_scoreboard();
         QVERIFY(!f.board->is_open());
         QVERIFY(Fixture::ordered_rows(f.board->penguins_list()).isEmpty());
@@ -175,7 +181,7 @@ private slots:
         f.board->hide_tab_scoreboard();
         QVERIFY(!f.board->is_open());
 
-        f.match_ended = true;
+        f.state.set_match_ended(true);
         f.board->enter_post_match();
         f.board->hide_tab_scoreboard();
         QVERIFY(f.board->is_open());
@@ -185,7 +191,7 @@ private slots:
         f.board->show_tab_scoreboard();
         QVERIFY(!f.board->post_match_footer()->isHidden());
 
-        f.match_ended = false;
+        f.state.set_match_ended(false);
         f.board->leave_post_match();
         QVERIFY(!f.board->is_open());
         QVERIFY(f.board->post_match_header()->isHidden());
