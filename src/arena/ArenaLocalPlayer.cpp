@@ -3,7 +3,7 @@
 #include "arena/ArenaHud.h"
 #include "arena/ArenaSnowballs.h"
 #include "arena/ArenaWorld.h"
-#include "arena/NodeRemoval.h"
+#include "engine/NodeRemoval.h"
 #include "arena/components/ComponentFactory.h"
 #include "audio/AudioManager.h"
 #include "cosmetics/CosmeticAttacher.h"

@@ -1,6 +1,6 @@
 #include "arena/ArenaRemotePlayers.h"
 
-#include "arena/NodeRemoval.h"
+#include "engine/NodeRemoval.h"
 #include "arena/components/ComponentFactory.h"
 #include "cosmetics/CosmeticAttacher.h"
 #include "engine/SceneTree.h"

@@ -1,10 +1,11 @@
 #include "cosmetics/CosmeticAttacher.h"
 
 #include "cosmetics/CosmeticDownload.h"
+#include "cosmetics/CosmeticFileName.h"
 #include "cosmetics/CosmeticItemReader.h"
 #include "cosmetics/CosmeticModelCache.h"
 #include "cosmetics/CosmeticShapes.h"
-#include "engine/SceneTree.h"
+#include "engine/NodeRemoval.h"
 #include "engine/render3d/MeshInstance3D.h"
 #include "engine/render3d/Node3D.h"
 #include "network/NetworkManager.h"
@@ -18,25 +19,11 @@
 
 namespace {
 
-// Out of the scene at once, deleted at the end of the frame.
-void free_node(Node3D* node)
-{
-    if (Node3D* parent = node->parent_node()) {
-        parent->remove_child(node);
-    }
-    node->set_visible(false);
-    if (SceneTree* tree = SceneTree::get()) {
-        tree->queue_free(node);
-    } else {
-        node->deleteLater();
-    }
-}
-
 void free_children(Node3D* node)
 {
     const std::vector<Node3D*> children = node->child_nodes();
     for (Node3D* child : children) {
-        free_node(child);
+        NodeRemoval::free_node(child);
     }
 }
 
@@ -89,9 +76,9 @@ QString CosmeticAttacher::model_address(const QString& model_url)
     const NetworkManager* network = NetworkManager::get();
     const QString base = network ? network->http_default_port_url() : QString();
     if (model_url.startsWith(u'/')) {
-        return base + model_url;
+        return base + CosmeticFileName::encode_path(model_url);
     }
-    return base + QStringLiteral("/cosmetics/") + model_url;
+    return base + QStringLiteral("/cosmetics/") + CosmeticFileName::encode_path(model_url);
 }
 
 Node3D* CosmeticAttacher::attach_cosmetic(Node3D* character_root, const Json::JsonValue& item_data, bool for_preview)
@@ -105,7 +92,7 @@ Node3D* CosmeticAttacher::attach_cosmetic(Node3D* character_root, const Json::Js
     Node3D* parent = visual_root ? visual_root : character_root;
     const QString node_name = QStringLiteral("Cosmetic_") + slot;
     while (Node3D* earlier = parent->find_child(node_name)) {
-        free_node(earlier);
+        NodeRemoval::free_node(earlier);
     }
     auto* item_node = new Node3D(parent);
     item_node->set_name(node_name);
@@ -115,14 +102,19 @@ Node3D* CosmeticAttacher::attach_cosmetic(Node3D* character_root, const Json::Js
         load_model(character_root, item_node, item, seal, for_preview);
         return item_node;
     }
+    build_shape(item_node, item, seal, for_preview);
+    return item_node;
+}
+
+void CosmeticAttacher::build_shape(Node3D* item_node, const Json::JsonValue& item, bool seal, bool for_preview)
+{
     CosmeticShapes::build(item_node, item);
     if (for_preview) {
         fit_preview(item_node, item_node);
     } else {
-        item_node->set_position(slot_anchor(slot, seal) +
+        item_node->set_position(slot_anchor(CosmeticItemReader::slot(item), seal) +
                                 CosmeticItemReader::vector(item, seal ? "offsetSeal" : "offsetPenguin"));
     }
-    return item_node;
 }
 
 void CosmeticAttacher::attach_all(Node3D* character_root, const Json::JsonValue& items)
@@ -143,6 +135,11 @@ void CosmeticAttacher::load_model(Node3D* character_root, Node3D* item_node, con
     const QString url = CosmeticItemReader::model_url(item);
     const QString name = CosmeticModelCache::file_name(url, CosmeticItemReader::item_id(item));
     const QString cache_file = CosmeticModelCache::cache_path(name);
+    if (cache_file.isEmpty()) {
+        // A name that may not become a file: the built-in shape, and nothing is fetched.
+        build_shape(item_node, item, seal, for_preview);
+        return;
+    }
     const QString packaged = CosmeticModelCache::packaged_path(name);
     QString local;
     if (!cache_file.isEmpty() && QFile::exists(cache_file)) {
@@ -158,13 +155,7 @@ void CosmeticAttacher::load_model(Node3D* character_root, Node3D* item_node, con
     }
 
     // The built-in shape stands in until the model arrives, and stays when it never does.
-    CosmeticShapes::build(item_node, item);
-    if (for_preview) {
-        fit_preview(item_node, item_node);
-    } else {
-        item_node->set_position(slot_anchor(CosmeticItemReader::slot(item), seal) +
-                                CosmeticItemReader::vector(item, seal ? "offsetSeal" : "offsetPenguin"));
-    }
+    build_shape(item_node, item, seal, for_preview);
     QPointer<Node3D> target(item_node);
     const Json::JsonValue kept = item;
     CosmeticDownload::start(model_address(url), cache_file, character_root,

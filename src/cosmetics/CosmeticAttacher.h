@@ -35,10 +35,11 @@ public:
     // A seal by its node name ("seal" in any case) or its team 2.
     static bool is_seal(const Node3D* character);
     // The download address of a model: "/path" on the game server's default HTTP port, a bare
-    // name under its "/cosmetics/", anything starting "http" unchanged.
+    // name under its "/cosmetics/" (both percent-encoded), anything starting "http" unchanged.
     static QString model_address(const QString& model_url);
 
 private:
+    static void build_shape(Node3D* item_node, const Json::JsonValue& item, bool seal, bool for_preview);
     static void place_model(Node3D* item_node, Node3D* model, const Json::JsonValue& item, bool seal,
                             bool for_preview);
     static void fit_preview(Node3D* item_node, Node3D* measured);

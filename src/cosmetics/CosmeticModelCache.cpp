@@ -1,5 +1,6 @@
 #include "cosmetics/CosmeticModelCache.h"
 
+#include "cosmetics/CosmeticFileName.h"
 #include "engine/os/Log.h"
 #include "engine/render3d/MeshInstance3D.h"
 #include "engine/render3d/Node3D.h"
@@ -228,23 +229,22 @@ bool no_external_files(tinygltf::Image*, const int, std::string*, std::string*, 
 
 QString CosmeticModelCache::file_name(const QString& model_url, const QString& item_id)
 {
-    const QString path = QUrl(model_url).path();
-    QString name = path.section(u'/', -1);
-    if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String(".") || name.contains(u'\\')) {
-        name = QStringLiteral("item_") + item_id + QStringLiteral(".glb");
+    // The last part as written, then decoded: an encoded "/" stays inside the name and fails below.
+    const QString raw = QUrl(model_url).path(QUrl::FullyEncoded).section(u'/', -1);
+    const QString name = QUrl::fromPercentEncoding(raw.toLatin1());
+    if (name.isEmpty()) {
+        return CosmeticFileName::is_safe_id(item_id) ? QStringLiteral("item_") + item_id + QStringLiteral(".glb")
+                                                     : QString();
     }
-    if (name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'.')) {
-        name = QStringLiteral("item_custom.glb");
-    }
-    return name;
+    return CosmeticFileName::is_safe_file_name(name) ? name : QString();
 }
 
 QString CosmeticModelCache::cache_path(const QString& file_name)
 {
-    if (UserData::ensure_subdir(CACHE_FOLDER).isEmpty()) {
+    if (!CosmeticFileName::is_safe_file_name(file_name)) {
         return {};
     }
-    return UserData::path(CACHE_FOLDER + u'/' + file_name);
+    return CosmeticFileName::path_inside(UserData::ensure_subdir(CACHE_FOLDER), file_name);
 }
 
 QString CosmeticModelCache::packaged_path(const QString& file_name)

@@ -29,10 +29,11 @@ public:
     };
     using Model = std::vector<Piece>;
 
-    // "cosmetics_cache/" + the last path part of the address, or "item_" + id + ".glb" when that is
-    // empty. A file name that could climb out of the folder gives "item_" + id + ".glb" too.
+    // The last path part of the address, or "item_" + id + ".glb" when that is empty; empty when
+    // the name does not pass CosmeticFileName's whitelist (the item then keeps its built-in shape).
     static QString file_name(const QString& model_url, const QString& item_id);
-    // The per-user cache file (its folder made when missing); empty when no folder can be made.
+    // The per-user cache file in "cosmetics_cache" (made when missing); empty when no folder can be
+    // made or the name is unsafe.
     static QString cache_path(const QString& file_name);
     // The packaged copy under assets/models, when the program ships one.
     static QString packaged_path(const QString& file_name);

@@ -62,6 +62,7 @@ private slots:
     void broken_model_refused_data();
     void broken_model_refused();
     void freed_character_leaves_no_file();
+    void unsafe_name_fetches_nothing();
     void remote_player_follows_tick_signature();
 
 private:
@@ -135,7 +136,14 @@ void TestCosmeticModels::addresses_and_file_names_data()
     QTest::newRow("rooted path") << "/models/hat.glb" << "/models/hat.glb" << "hat.glb";
     QTest::newRow("bare name") << "hat.glb" << "/cosmetics/hat.glb" << "hat.glb";
     QTest::newRow("folder address") << "/models/" << "/models/" << "item_top_hat.glb";
-    QTest::newRow("climbing name") << "/models/.." << "/models/.." << "item_top_hat.glb";
+    // Names that may not become files: none is given, so the item keeps its built-in shape.
+    QTest::newRow("climbing name") << "/models/.." << "/models/.." << "";
+    QTest::newRow("two dots") << "/models/hat.tar.glb" << "/models/hat.tar.glb" << "";
+    QTest::newRow("hidden file") << "/models/.hat" << "/models/.hat" << "";
+    QTest::newRow("space in name") << "/models/my hat.glb" << "/models/my%20hat.glb" << "";
+    QTest::newRow("encoded slash") << "/models/a%2F..%2Fb.glb" << "/models/a%252F..%252Fb.glb" << "";
+    QTest::newRow("overlong name") << QString(QStringLiteral("/m/") + QString(70, u'a') + QStringLiteral(".glb"))
+                                   << QString(QStringLiteral("/m/") + QString(70, u'a') + QStringLiteral(".glb")) << "";
 }
 
 void TestCosmeticModels::addresses_and_file_names()
@@ -199,6 +207,24 @@ void TestCosmeticModels::freed_character_leaves_no_file()
     QTest::qWait(100);
     penguin.reset();
     QTest::qWait(200);
+    QCOMPARE(QDir(_user_data->file(QStringLiteral("cosmetics_cache"))).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+void TestCosmeticModels::unsafe_name_fetches_nothing()
+{
+    const int before = int(_server->received_requests().size());
+    Node3D penguin;
+    // A name that climbs, and a folder address whose item id could not name a file.
+    Node3D* climbing = CosmeticAttacher::attach_cosmetic(
+        &penguin, JsonValue{{"slot", "head"}, {"meshType", "beanie"}, {"modelUrl", "/cosmetics/../../evil.glb/.."}});
+    Node3D* folder = CosmeticAttacher::attach_cosmetic(
+        &penguin, JsonValue{{"slot", "glasses"}, {"itemId", "../x"}, {"meshType", "shades"}, {"modelUrl", "/models/"}});
+    QTest::qWait(200);
+    QCOMPARE(int(_server->received_requests().size()), before);
+    // Each keeps its built-in shape at its slot.
+    QCOMPARE(pieces(climbing), 3);
+    QCOMPARE(pieces(folder), 3);
+    QVERIFY(qFuzzyCompare(climbing->position(), QVector3D(0, 1.04f, 0.05f)));
     QCOMPARE(QDir(_user_data->file(QStringLiteral("cosmetics_cache"))).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 

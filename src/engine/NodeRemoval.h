@@ -1,5 +1,5 @@
 #pragma once
-// Takes an arena node out of the scene at once and deletes it at the end of the frame.
+// Takes a 3D node out of the scene at once and deletes it at the end of the frame.
 
 #include "engine/SceneTree.h"
 #include "engine/render3d/Node3D.h"
