@@ -66,3 +66,32 @@ QString LobbyPlayerState::equipped_hat_name()
     }
     return Json::get_text(*head, "name", QStringLiteral(""));
 }
+
+Json::JsonValue LobbyPlayerState::equipped_cosmetics()
+{
+    const NetworkManager* nm = NetworkManager::get();
+    return nm && nm->equipped_cosmetics().is_object() ? nm->equipped_cosmetics() : Json::JsonValue::object();
+}
+
+void LobbyPlayerState::set_equipped_cosmetics(const Json::JsonValue& equipped)
+{
+    if (NetworkManager* nm = NetworkManager::get()) {
+        nm->set_equipped_cosmetics(equipped.is_object() ? equipped : Json::JsonValue::object());
+        nm->save_equipped_cosmetics();
+    }
+}
+
+void LobbyPlayerState::wear(const QString& slot, const Json::JsonValue& item)
+{
+    if (NetworkManager* nm = NetworkManager::get()) {
+        nm->set_equipped_cosmetic(slot, item);
+        nm->save_equipped_cosmetics();
+    }
+}
+
+void LobbyPlayerState::take_off(const QString& slot)
+{
+    Json::JsonValue equipped = equipped_cosmetics();
+    equipped.erase(Json::from_qstring(slot));
+    set_equipped_cosmetics(equipped);
+}

@@ -2,6 +2,8 @@
 // The lobby's one doorway to the player's state held by NetworkManager: every read and write of
 // it from the lobby goes through here.
 
+#include "engine/json/Json.h"
+
 #include <QString>
 
 class LobbyPlayerState {
@@ -18,4 +20,10 @@ public:
     static int user_coins();
     // The equipped hat's name; a null text without a hat.
     static QString equipped_hat_name();
+
+    // The equipped set: slot name to item record. Every change is saved to its file at once.
+    static Json::JsonValue equipped_cosmetics();
+    static void set_equipped_cosmetics(const Json::JsonValue& equipped);
+    static void wear(const QString& slot, const Json::JsonValue& item);
+    static void take_off(const QString& slot);
 };

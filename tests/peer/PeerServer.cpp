@@ -301,6 +301,12 @@ PeerAuth& PeerServer::enable_auth()
     return *_auth;
 }
 
+PeerStore& PeerServer::enable_store()
+{
+    _store = std::make_unique<PeerStore>();
+    return *_store;
+}
+
 void PeerServer::on_action(const QString& action, ActionHandler handler)
 {
     _action_handlers[action] = std::move(handler);
@@ -363,6 +369,11 @@ PeerHttpReply PeerServer::reply_for(const PeerHttpRequest& request) const
             return *reply;
         }
         if (std::optional<PeerHttpReply> reply = _game->http_post_reply(request)) {
+            return *reply;
+        }
+    }
+    if (it == _http_handlers.end() && _store) {
+        if (std::optional<PeerHttpReply> reply = _store->http_reply(request)) {
             return *reply;
         }
     }

@@ -7,6 +7,7 @@
 #include "peer/PeerGame.h"
 #include "peer/PeerHttpReply.h"
 #include "peer/PeerHttpRequest.h"
+#include "peer/PeerStore.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
@@ -79,6 +80,13 @@ public:
     // Null while the sign-in calls are off.
     PeerAuth* auth() const { return _auth.get(); }
 
+    // The cosmetics store (catalogue, icons, coins, buying, ad unlocks, wearing; see PeerStore)
+    // answers every store path that no script answers. Off until enabled; enabling again starts
+    // every user over.
+    PeerStore& enable_store();
+    // Null while the store is off.
+    PeerStore* store() const { return _store.get(); }
+
 signals:
     void client_connected(int id);
     void client_disconnected(int id);
@@ -111,4 +119,5 @@ private:
     std::map<int, std::unique_ptr<DelayedAnswer>> _delayed;
     std::unique_ptr<PeerGame> _game;
     std::unique_ptr<PeerAuth> _auth;
+    std::unique_ptr<PeerStore> _store;
 };

@@ -100,6 +100,7 @@ int main(int argc, char* argv[])
     options.seed = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
     server.enable_game(options);
     server.enable_auth();
+    server.enable_store();
     if (!server.listen(static_cast<quint16>(port), address)) {
         return 1;
     }
