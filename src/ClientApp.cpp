@@ -3,12 +3,16 @@
 #include "ads/AdManager.h"
 #include "analytics/AnalyticsManager.h"
 #include "arena/ArenaGame.h"
+#include "arena/DefaultMapScenery.h"
+#include "arena/FrostPyramidBuilder.h"
+#include "arena/GlacierCanyonBuilder.h"
 #include "arena/components/ArenaCharacter.h"
 #include "arena/components/ComponentFactory.h"
 #include "arena/components/HealthBar3D.h"
 #include "audio/AudioManager.h"
 #include "engine/SceneTree.h"
 #include "lobby/MainMenu.h"
+#include "lobby/MapPreview.h"
 #include "lobby/MatchPrepModal.h"
 #include "network/NetworkManager.h"
 #include "network/ServerAddress.h"
@@ -76,6 +80,19 @@ void ClientApp::register_component_makers()
         delete character->health_bar();
         return character;
     });
+    MapPreview::Builders maps;
+    maps.default_map = [](Node3D* parent, PhysicsWorld& physics) { DefaultMapScenery::build(parent, physics); };
+    maps.pyramid = [](Node3D* parent, PhysicsWorld& physics) {
+        const MapBuildResult pyramid = FrostPyramidBuilder::build_pyramid_nodes(parent, physics);
+        return MapPreview::BuiltMap{pyramid.root, {}};
+    };
+    maps.canyon = [](Node3D* parent, PhysicsWorld& physics) {
+        const MapBuildResult canyon = GlacierCanyonBuilder::build_canyon_nodes(parent, physics);
+        return MapPreview::BuiltMap{canyon.root, [canyon](double time, double delta) {
+                                        GlacierCanyonBuilder::animate(canyon, time, delta);
+                                    }};
+    };
+    MapPreview::set_builders(std::move(maps));
 }
 
 void ClientApp::register_scenes()

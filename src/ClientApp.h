@@ -32,8 +32,8 @@ public:
 
     static constexpr const char* FIRST_SCENE = "scenes/AuthScreen";
 
-    // Hands the lobby the arena's characters for its previews (the lobby cannot reach the arena's
-    // layer). Tests that open the lobby without the whole program call it too.
+    // Hands the lobby the arena's characters and maps for its previews (the lobby cannot reach
+    // the arena's layer). Tests that open the lobby without the whole program call it too.
     static void register_component_makers();
 
 private:

@@ -8,8 +8,10 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/layout/NodePath.h"
 #include "engine/os/Log.h"
+#include "lobby/KineticScroller.h"
 #include "lobby/LobbyModal.h"
 #include "lobby/LobbyPlayerState.h"
+#include "lobby/MapPreview.h"
 #include "lobby/MapSelectModal.h"
 #include "lobby/MatchPrepModal.h"
 #include "lobby/MatchmakingModal.h"
@@ -18,6 +20,7 @@
 #include "lobby/RoomList.h"
 #include "network/JoinRequest.h"
 #include "network/NetworkManager.h"
+#include "notifications/NotificationManager.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
@@ -42,6 +45,8 @@ const QString SECTIONS = QStringLiteral("BodyContainer/MainVBox/TabContainer");
 const QString LOBBY = QStringLiteral("BodyContainer/MainVBox/TabContainer/LobbyBrowser/");
 const QString SELECTOR = LOBBY + QStringLiteral("CharacterSelector/Margin/HBox/");
 const QString MAPS = QStringLiteral("BodyContainer/MainVBox/TabContainer/MapsShowcase/VBox/");
+const QString STORE_ITEMS =
+    QStringLiteral("BodyContainer/MainVBox/TabContainer/StoreShowcase/VBox/BodyHBox/ItemsAreaVBox/");
 const QString STORE_PREVIEW = QStringLiteral(
     "BodyContainer/MainVBox/TabContainer/StoreShowcase/VBox/BodyHBox/PreviewCard/Margin/VBox/");
 
@@ -96,7 +101,12 @@ MainMenu::~MainMenu() = default;
 
 QWidget* MainMenu::node(const QString& path) const
 {
-    return _root ? NodePath::find<QWidget>(_root, path) : nullptr;
+    if (!_root) {
+        return nullptr;
+    }
+    // Windows of the layout that the lobby lifted into its layers stand beside the root.
+    QWidget* found = NodePath::find<QWidget>(_root, path);
+    return found ? found : NodePath::find<QWidget>(const_cast<MainMenu*>(this), path);
 }
 
 bool MainMenu::find_nodes()
@@ -132,19 +142,22 @@ bool MainMenu::find_nodes()
     optional(_n.active_team_badge, SELECTOR + QStringLiteral("ActiveTeamBadge"));
     QWidget* maps_title = nullptr;
     QWidget* maps_subtitle = nullptr;
-    QWidget* refresh_maps = nullptr;
-    QWidget* maps_container = nullptr;
     required(maps_title, MAPS + QStringLiteral("HeaderRow/TitleVBox/MapsHeaderTitle"));
     required(maps_subtitle, MAPS + QStringLiteral("HeaderRow/TitleVBox/MapsHeaderSubtitle"));
-    required(refresh_maps, MAPS + QStringLiteral("HeaderRow/RefreshMapsBtn"));
-    required(maps_container, MAPS + QStringLiteral("MapsScroll/ScrollMargin/MapsContainer"));
+    required(_n.refresh_maps, MAPS + QStringLiteral("HeaderRow/RefreshMapsBtn"));
+    required(_n.maps_container, MAPS + QStringLiteral("MapsScroll/ScrollMargin/MapsContainer"));
+    optional(_n.maps_scroll, MAPS + QStringLiteral("MapsScroll"));
+    optional(_n.items_scroll, STORE_ITEMS + QStringLiteral("ItemsScroll"));
     optional(_n.penguin_btn, STORE_PREVIEW + QStringLiteral("CharSelectHBox/PenguinBtn"));
     optional(_n.seal_btn, STORE_PREVIEW + QStringLiteral("CharSelectHBox/SealBtn"));
     optional(_n.body_container, QStringLiteral("BodyContainer"));
     required(_n.edit_nick_modal, QStringLiteral("EditNickModal"));
     required(_n.map_preview_modal, QStringLiteral("MapPreviewModal"));
-    QWidget* preview_root = nullptr;
-    required(preview_root, QStringLiteral("MapPreviewModal/PreviewArenaRoot"));
+    // The preview's 3D root may stand at any depth of the window's card.
+    if (_n.map_preview_modal
+        && !NodePath::find_by_name<QWidget>(_n.map_preview_modal, QStringLiteral("PreviewArenaRoot"))) {
+        missing << QStringLiteral("MapPreviewModal/.../PreviewArenaRoot");
+    }
     optional(_n.create_room_modal, QStringLiteral("CreateRoomModal"));
     if (_n.tab_store) {
         _n.store_hot_badge = _n.tab_store->findChild<QWidget*>(QStringLiteral("StoreHotBadge"));
@@ -189,6 +202,7 @@ void MainMenu::_ready()
         }
     }
 
+    setup_map_preview();
     _loading_overlay = new RefreshLoadingOverlay(this);
     _loading_overlay->setProperty(LobbyModal::DRAW_ORDER_PROPERTY, OVERLAY_DRAW_ORDER);
     _message_label = new QLabel(this);
@@ -224,6 +238,7 @@ void MainMenu::_ready()
     if (_n.refresh_button) {
         connect(_n.refresh_button, &QAbstractButton::clicked, this, [this] { _refresh_rooms(true); });
     }
+    connect(_n.refresh_maps, &QAbstractButton::clicked, this, [this] { _fetch_maps(true); });
     if (_n.quick_play) {
         connect(_n.quick_play, &QAbstractButton::clicked, this, &MainMenu::_open_map_select_modal);
     }
@@ -238,6 +253,11 @@ void MainMenu::_ready()
                               [this] { return isVisible() && !_is_transitioning; }, this);
     connect(_room_list, &RoomList::card_join_clicked, this, &MainMenu::_on_room_card_join);
     _room_list->_setup_search_and_lazy_load();
+
+    _kinetic = new KineticScroller(this);
+    _kinetic->add_list(_n.items_scroll, Qt::Vertical);
+    _kinetic->add_list(_n.rooms_scroll, Qt::Vertical);
+    _kinetic->add_list(_n.maps_scroll, Qt::Horizontal);
 
     if (_n.penguin_btn) {
         connect(_n.penguin_btn, &QAbstractButton::clicked, this, [this] { _select_team(1); });
@@ -255,6 +275,7 @@ void MainMenu::_ready()
         nm->connect_websocket();
     }
     _refresh_rooms();
+    _fetch_maps();
     if (nm) {
         nm->fetch_online_count_http({}, this);
     }
@@ -282,6 +303,10 @@ void MainMenu::connect_services()
     _tree_connections << connect(nm, &NetworkManager::connection_closed, this, &MainMenu::_on_server_disconnected);
     _tree_connections << connect(nm, &NetworkManager::rooms_updated, this, &MainMenu::_update_rooms_list);
     _tree_connections << connect(nm, &NetworkManager::room_joined, this, &MainMenu::_on_room_joined);
+    if (NotificationManager* notifications = NotificationManager::get()) {
+        _tree_connections << connect(notifications, &NotificationManager::map_inspect_requested, this,
+                                     &MainMenu::_on_map_inspect_requested);
+    }
 }
 
 void MainMenu::_exit_tree()
@@ -298,7 +323,20 @@ void MainMenu::_process(double delta)
     if (_loading_overlay) {
         _loading_overlay->advance(delta);
     }
+    if (_map_preview) {
+        _map_preview->process(delta);
+    }
     leave_a_cancelled_match();
+}
+
+bool MainMenu::_input(QEvent* event)
+{
+    return _kinetic && _kinetic->handle_input(event);
+}
+
+bool MainMenu::is_press_guarded() const
+{
+    return _kinetic && _kinetic->is_press_guarded();
 }
 
 void MainMenu::resizeEvent(QResizeEvent* event)
@@ -437,6 +475,7 @@ void MainMenu::_on_server_connected()
         send_or_queue_quick_match();
     }
     _refresh_rooms();
+    _fetch_maps();
     if (NetworkManager* nm = NetworkManager::get()) {
         nm->fetch_online_count_http({}, this);
     }
@@ -487,6 +526,7 @@ void MainMenu::_apply_translations()
     if (_room_list) {
         _room_list->_update_search_stats();
     }
+    _update_preview_modal_ui();
 }
 
 void MainMenu::_start_store_button_effects()
@@ -603,9 +643,7 @@ void MainMenu::_update_rooms_list(const Json::JsonValue& rooms)
 
 void MainMenu::_on_room_card_join(RoomCard* card, const RoomRecord& record, int team, bool has_code)
 {
-    SceneTree* tree = SceneTree::get();
-    const double now = tree ? tree->time_since_start() : 0.0;
-    if (now - _last_scroll_drag_time < 0.2) {
+    if (is_press_guarded()) {
         card->reset_join_state();
         return;
     }
@@ -662,6 +700,11 @@ void MainMenu::_open_map_select_modal()
     auto* window = new MapSelectModal(_current_create_invite_code, this);
     _map_select_modal = window;
     connect(window, &MapSelectModal::map_chosen, this, &MainMenu::_open_match_prep_modal);
+    connect(window, &MapSelectModal::preview_requested, this, [this](const QString& map_name) {
+        MapRecord map;
+        map.name = map_name;
+        _open_map_preview_modal(map);
+    });
     restack_windows();
     window->show();
     window->pop_in(window->card()->minimumSize());

@@ -4,6 +4,7 @@
 
 #include "engine/Screen.h"
 #include "engine/json/Json.h"
+#include "lobby/MapRecord.h"
 #include "lobby/MapSelectModal.h"
 #include "lobby/MatchPrepModal.h"
 #include "lobby/MatchmakingModal.h"
@@ -20,6 +21,8 @@
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class KineticScroller;
+class MapPreview;
 class QScrollArea;
 class RefreshLoadingOverlay;
 class RoomCard;
@@ -38,6 +41,7 @@ public:
     static constexpr const char* ARENA_SCENE = "scenes/ArenaGame";
     static constexpr int OVERLAY_DRAW_ORDER = 90;
     static constexpr double ROOM_LIST_FADE_SECONDS = 0.22;
+    static constexpr double MAP_ROW_FADE_SECONDS = 0.22;
     static constexpr double MESSAGE_SECONDS = 3.0;
     static inline const QString DEFAULT_MAP = QStringLiteral("Dazudoziz Arena");
     static inline const QString PRIVATE_ROOM_PREFIX = QStringLiteral("Özel Oda #");
@@ -84,6 +88,22 @@ public:
     bool _enter_arena();
     void _update_coin_display();
 
+    // The map list (MainMenuMaps.cpp).
+    void _fetch_maps(bool show_loading = false);
+    static QList<MapRecord> _get_default_fallback_maps() { return MapRecord::built_in_maps(); }
+    // The maps page draws no cards.
+    void _render_maps_list(const QList<MapRecord>&) {}
+    const QList<MapRecord>& cached_maps() const { return _cached_maps; }
+    void _open_map_preview_modal(const MapRecord& map_data);
+    void _update_preview_modal_ui();
+    void _on_map_inspect_requested(const QString& map_name);
+    MapPreview* map_preview() const { return _map_preview; }
+
+    // Drag-and-fling scrolling of the lists; card presses that follow a drag too closely are refused.
+    bool _input(QEvent* event) override;
+    KineticScroller* kinetic_scroller() const { return _kinetic; }
+    bool is_press_guarded() const;
+
     bool is_transitioning() const { return _is_transitioning; }
     void set_is_transitioning(bool on) { _is_transitioning = _is_transitioning || on; }
     bool is_matchmaking_active() const { return _is_matchmaking_active; }
@@ -119,6 +139,10 @@ private:
         QLineEdit* search_input = nullptr;
         QLabel* search_stats = nullptr;
         QScrollArea* rooms_scroll = nullptr;
+        QScrollArea* items_scroll = nullptr;
+        QScrollArea* maps_scroll = nullptr;
+        QWidget* maps_container = nullptr;
+        QAbstractButton* refresh_maps = nullptr;
         QWidget* rooms_list = nullptr;
         QAbstractButton* penguin_btn = nullptr;
         QAbstractButton* seal_btn = nullptr;
@@ -143,6 +167,8 @@ private:
     void send_or_queue_quick_match();
     void leave_a_cancelled_match();
     void _build_matchmaking_modal();
+    void setup_map_preview();
+    void _on_preview_host_pressed(const QString& map_name);
     static void set_tint(QWidget* widget, const QColor& tint);
 
     QWidget* _root = nullptr;
@@ -161,11 +187,13 @@ private:
     bool _prep_ad_running = false;
     // Whether any room list ever arrived, over either channel.
     bool _rooms_ever_arrived = false;
-    double _last_scroll_drag_time = -1.0e9;
     QString _current_create_invite_code;
 
     RefreshLoadingOverlay* _loading_overlay = nullptr;
     RoomList* _room_list = nullptr;
+    KineticScroller* _kinetic = nullptr;
+    QList<MapRecord> _cached_maps;
+    MapPreview* _map_preview = nullptr;
     QPointer<MapSelectModal> _map_select_modal;
     QPointer<MatchPrepModal> _match_prep_modal;
     QPointer<MatchmakingModal> _matchmaking_modal;
