@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QOpenGLWidget>
 #include <QWidget>
 #include <QWindow>
 
@@ -95,7 +94,7 @@ bool ArenaBenchScene::open()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     _tree->advance(FRAME_SECONDS);
-    if (arena() == nullptr || surface() == nullptr) {
+    if (arena() == nullptr || view() == nullptr) {
         return false;
     }
     _empty_scene->environment() = arena()->world().scene()->environment();
@@ -107,10 +106,10 @@ ArenaGame* ArenaBenchScene::arena() const
     return qobject_cast<ArenaGame*>(_tree->current_scene());
 }
 
-QOpenGLWidget* ArenaBenchScene::surface() const
+Viewport3D* ArenaBenchScene::view() const
 {
     ArenaGame* game = arena();
-    return game ? game->viewport()->findChild<QOpenGLWidget*>() : nullptr;
+    return game != nullptr && game->viewport()->has_gl() ? game->viewport() : nullptr;
 }
 
 void ArenaBenchScene::clear_population()

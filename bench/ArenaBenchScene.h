@@ -13,9 +13,9 @@ class ArenaGame;
 class LocaleManager;
 class NetworkManager;
 class Node3D;
-class QOpenGLWidget;
 class Scene3D;
 class SceneTree;
+class Viewport3D;
 
 class ArenaBenchScene {
 public:
@@ -43,7 +43,7 @@ public:
     void animate(int frame);
 
     SceneTree& tree() const { return *_tree; }
-    QOpenGLWidget* surface() const;
+    Viewport3D* view() const;
     ArenaGame* arena() const;
 
 private:

@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QOpenGLWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
@@ -62,12 +61,12 @@ MatchBenchRun::Result MatchBenchRun::run(const Options& options)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     auto* arena = qobject_cast<ArenaGame*>(client.tree().current_scene());
-    QOpenGLWidget* surface = arena ? arena->viewport()->findChild<QOpenGLWidget*>() : nullptr;
-    if (surface == nullptr) {
+    Viewport3D* view = arena != nullptr && arena->viewport()->has_gl() ? arena->viewport() : nullptr;
+    if (view == nullptr) {
         return result;
     }
 
-    SwapClock clock(client.tree(), surface);
+    SwapClock clock(client.tree(), view);
     std::vector<double> frame_ms;
     const int max_frames = int((options.start_countdown_seconds + options.match_seconds + options.after_end_seconds +
                                 SLACK_SECONDS) / FRAME_SECONDS);

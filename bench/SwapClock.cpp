@@ -1,10 +1,10 @@
 #include "SwapClock.h"
 
 #include "engine/SceneTree.h"
+#include "engine/render3d/Viewport3D.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QOpenGLWidget>
 
 #include <algorithm>
 #include <numeric>
@@ -29,27 +29,29 @@ double worker_cpu_ms()
 
 }  // namespace
 
-SwapClock::SwapClock(SceneTree& tree, QOpenGLWidget* surface) : _tree(tree), _surface(surface)
+SwapClock::SwapClock(SceneTree& tree, Viewport3D* view) : _tree(tree), _view(view)
 {
-    if (_surface) {
-        connect(_surface, &QOpenGLWidget::frameSwapped, this, [this] { _swapped = true; });
+    if (_view) {
+        connect(_view, &Viewport3D::frame_drawn, this, [this] { _drawn = true; });
     }
 }
 
 bool SwapClock::frame(double delta)
 {
-    if (!_surface) {
+    if (!_view) {
         return false;
     }
-    _swapped = false;
+    _drawn = false;
     // The tree's frame asks the view for a repaint, as the running client's clock does.
     _tree.advance(delta);
     QElapsedTimer waited;
     waited.start();
-    while (!_swapped && waited.elapsed() < MAX_FRAME_WAIT_MS) {
+    // The window's update (the swap, or the flush that follows the paint) is done before the
+    // event processing that drew the frame returns.
+    while (!_drawn && waited.elapsed() < MAX_FRAME_WAIT_MS) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    return _swapped;
+    return _drawn;
 }
 
 SwapClock::Figures SwapClock::run(int frames, int warm_up, const std::function<void(int)>& before_frame)

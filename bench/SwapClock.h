@@ -1,6 +1,7 @@
 #pragma once
-// Times frames as the player gets them: one frame is the scene tree's step, the 3D view's paint,
-// the window's composite of the HUD over it and the buffer swap, measured up to the swap.
+// Times frames as the player gets them: one frame is the scene tree's step, the 3D view's frame,
+// the HUD drawn over it and the window's update (Qt's GL composite and buffer swap, or the
+// raster window's flush), measured until the window has it.
 
 #include <QObject>
 #include <QPointer>
@@ -8,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-class QOpenGLWidget;
 class SceneTree;
+class Viewport3D;
 
 class SwapClock : public QObject {
     Q_OBJECT
@@ -30,10 +31,10 @@ public:
         bool ok = false;
     };
 
-    SwapClock(SceneTree& tree, QOpenGLWidget* surface);
+    SwapClock(SceneTree& tree, Viewport3D* view);
 
-    // Steps the tree by one frame (before_frame runs first) and waits for the GL view's swap.
-    // False when no swap came.
+    // Steps the tree by one frame and waits until the view's frame is on the window. False when
+    // no frame came.
     bool frame(double delta = 1.0 / 60.0);
     // Runs warm_up frames untimed, then times `frames` frames.
     Figures run(int frames, int warm_up, const std::function<void(int frame)>& before_frame = {});
@@ -42,6 +43,6 @@ public:
 
 private:
     SceneTree& _tree;
-    QPointer<QOpenGLWidget> _surface;
-    bool _swapped = false;
+    QPointer<Viewport3D> _view;
+    bool _drawn = false;
 };

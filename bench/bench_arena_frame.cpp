@@ -7,6 +7,8 @@
 //   ... --sweep           how the cost grows: 1/10/30 characters, 0/40/200 balls, two window sizes
 //   ... --match [--match-seconds S]  a whole match against the peer server's bots; frames and memory
 //   ... --screenshot PREFIX          saves the steady scene as the window shows it
+//   ... --composition gl|image       how the 3D view reaches the window (default: the client's
+//                                    choice for this renderer)
 //
 // Prints one "key=value ..." line per figure, for tools/bench.
 
@@ -44,7 +46,7 @@ struct Measured {
 
 Measured measure(ArenaBenchScene& scene, int frames)
 {
-    SwapClock clock(scene.tree(), scene.surface());
+    SwapClock clock(scene.tree(), scene.view());
     const auto animate = [&scene](int frame) { scene.animate(frame); };
     Measured measured;
     scene.show_empty_scene(true);
@@ -55,11 +57,18 @@ Measured measure(ArenaBenchScene& scene, int frames)
     return measured;
 }
 
+const char* composition_name(Viewport3D::Composition composition)
+{
+    return composition == Viewport3D::Composition::Image ? "image" : "gl";
+}
+
 void print_line(const char* kind, const QString& map, const QSize& size, int characters, int balls, const Measured& m)
 {
-    std::printf("%s map=\"%s\" size=%dx%d characters=%d balls=%d frame_ms=%.3f p95_ms=%.3f fps=%.1f empty_ms=%.3f "
-                "ratio=%.2f cpu_ms=%.2f empty_cpu_ms=%.2f cpu_ratio=%.2f draw_calls=%d instances=%d triangles=%d\n",
-                kind, qPrintable(map), size.width(), size.height(), characters, balls, m.full.median_ms,
+    std::printf("%s map=\"%s\" composition=%s size=%dx%d characters=%d balls=%d frame_ms=%.3f p95_ms=%.3f fps=%.1f "
+                "empty_ms=%.3f ratio=%.2f cpu_ms=%.2f empty_cpu_ms=%.2f cpu_ratio=%.2f draw_calls=%d instances=%d "
+                "triangles=%d\n",
+                kind, qPrintable(map), composition_name(Viewport3D::default_composition()), size.width(), size.height(),
+                characters, balls, m.full.median_ms,
                 m.full.p95_ms, 1000.0 / m.full.median_ms, m.empty.median_ms, m.full.median_ms / m.empty.median_ms,
                 m.full.worker_cpu_ms, m.empty.worker_cpu_ms, m.full.worker_cpu_ms / m.empty.worker_cpu_ms,
                 m.stats.draw_calls, m.stats.instances, m.stats.triangles);
@@ -77,7 +86,7 @@ int save_screenshots(const QString& map, const QString& prefix)
         return 1;
     }
     scene.set_population(CHARACTERS, SNOWBALLS);
-    SwapClock clock(scene.tree(), scene.surface());
+    SwapClock clock(scene.tree(), scene.view());
     clock.run(SCREENSHOT_FRAME, 0, [&scene](int frame) { scene.animate(frame); });
     const QImage shot = scene.tree().window()->grab().toImage();
     const QRect middle(shot.width() / 4, shot.height() / 4, shot.width() / 2, shot.height() / 2);
@@ -158,8 +167,17 @@ int main(int argc, char** argv)
     const QCommandLineOption screenshot_option(QStringLiteral("screenshot"),
                                                QStringLiteral("Save PREFIX_arena.png and PREFIX_arena_middle.png."),
                                                QStringLiteral("PREFIX"));
-    parser.addOptions({frames_option, map_option, sweep_option, match_option, seconds_option, screenshot_option});
+    const QCommandLineOption composition_option(QStringLiteral("composition"),
+                                                QStringLiteral("gl or image: how the 3D view reaches the window."),
+                                                QStringLiteral("WAY"));
+    parser.addOptions({frames_option, map_option, sweep_option, match_option, seconds_option, screenshot_option,
+                       composition_option});
     parser.process(app);
+    if (parser.isSet(composition_option)) {
+        Viewport3D::set_composition_for_tests(parser.value(composition_option) == QLatin1String("gl")
+                                                  ? Viewport3D::Composition::GlWidget
+                                                  : Viewport3D::Composition::Image);
+    }
 
     if (parser.isSet(screenshot_option)) {
         return save_screenshots(parser.value(map_option), parser.value(screenshot_option));

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QOpenGLWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -32,7 +31,7 @@ constexpr int DEFAULT_RUNS = 7;
 constexpr int CHILD_WAIT_MS = 20000;
 const char* const READY_LINE = "ready\n";
 
-// Notes the first paint of the screen (or of a widget on it) and the first swap of a GL view.
+// Notes the first paint of the screen (or of a widget on it) and the first frame of a 3D view.
 class FirstFrameWatch : public QObject {
 public:
     bool painted = false;
@@ -71,9 +70,8 @@ int run_child(int argc, char** argv, bool straight_to_arena)
     QObject::connect(&client.tree(), &SceneTree::scene_changed, &app, [&client, &watch, straight_to_arena] {
         Screen* screen = client.tree().current_scene();
         if (straight_to_arena) {
-            auto* arena = qobject_cast<ArenaGame*>(screen);
-            if (QOpenGLWidget* surface = arena ? arena->viewport()->findChild<QOpenGLWidget*>() : nullptr) {
-                QObject::connect(surface, &QOpenGLWidget::frameSwapped, [] { report_ready(); });
+            if (auto* arena = qobject_cast<ArenaGame*>(screen)) {
+                QObject::connect(arena->viewport(), &Viewport3D::frame_drawn, [&watch] { watch.painted = true; });
             }
             return;
         }
@@ -82,7 +80,8 @@ int run_child(int argc, char** argv, bool straight_to_arena)
             child->installEventFilter(&watch);
         }
     });
-    // A paint is flushed to the window in the same repaint, before control comes back here.
+    // A paint, and a 3D view's frame, is on the window (flushed or swapped) in the same
+    // repaint, before control comes back here.
     while (true) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (watch.painted) {

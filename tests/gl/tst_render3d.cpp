@@ -308,28 +308,51 @@ private slots:
         QCOMPARE(rendered.count(), 3);
     }
 
+    void viewport_widget_composites_its_child_widgets_data()
+    {
+        QTest::addColumn<Viewport3D::Composition>("composition");
+        QTest::newRow("GL child widget") << Viewport3D::Composition::GlWidget;
+        QTest::newRow("frame read back into an image") << Viewport3D::Composition::Image;
+    }
+
+    // Either way the frame reaches the window, the HUD shows over the scene, the scene is the
+    // right way up and every frame drawn is announced.
     void viewport_widget_composites_its_child_widgets()
     {
+        QFETCH(Viewport3D::Composition, composition);
+        Viewport3D::set_composition_for_tests(composition);
         Fixture f;
         f.add_box({0, 0, 2}, Material::coloured(Qt::red));
+        f.add_box({0, 1.2f, 2.5f}, Material::coloured(Qt::green));
         Viewport3D widget;
+        Viewport3D::set_composition_for_tests(std::nullopt);
+        QCOMPARE(widget.composition(), composition);
         widget.resize(160, 120);
         widget.set_scene(&f.scene);
         widget.set_update_mode(Viewport3D::UpdateMode::WhenRequested);
         auto* hud = new QLabel(QStringLiteral("HUD"), &widget);
         hud->setStyleSheet(QStringLiteral("background: rgb(255, 255, 0); color: black;"));
         hud->setGeometry(0, 0, 40, 20);
+        QSignalSpy drawn(&widget, &Viewport3D::frame_drawn);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         QVERIFY(widget.has_gl());
+        QTRY_VERIFY(drawn.count() > 0);
 
         const QImage shot = widget.grab().toImage();
         const QColor c = centre(shot);
         QVERIFY2(c.red() > 150 && c.green() < 30 && c.blue() < 30, qPrintable(describe(c)));
+        // The green box above the red one shows above it.
+        const QColor above = shot.pixelColor(shot.width() / 2, shot.height() / 5);
+        QVERIFY2(above.green() > 150 && above.red() < 30, qPrintable(describe(above)));
         QVERIFY2(near_color(shot.pixelColor(2, 2), QColor(255, 255, 0)), qPrintable(describe(shot.pixelColor(2, 2))));
         QVERIFY2(near_color(shot.pixelColor(shot.width() - 3, shot.height() - 3), BACKGROUND),
                  qPrintable(describe(shot.pixelColor(shot.width() - 3, shot.height() - 3))));
         QCOMPARE(f.camera->viewport_size(), QSize(160, 120));
+
+        const int before = int(drawn.count());
+        widget.request_render();
+        QTRY_VERIFY(drawn.count() > before);
     }
 };
 

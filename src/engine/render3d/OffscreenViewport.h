@@ -1,19 +1,13 @@
 #pragma once
 // Renders a Scene3D into images without a window, for previews drawn inside ordinary widgets.
 
-#include "engine/render3d/Renderer3D.h"
+#include "engine/render3d/FrameReadback.h"
 #include "engine/render3d/Scene3D.h"
 
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
-
-#include <memory>
-
-class QOffscreenSurface;
-class QOpenGLContext;
-class QOpenGLFramebufferObject;
 
 // Has its own GL context. Once renders only when render_image() is called; Always also renders
 // at size() on every frame of the SceneTree's clock and sends image_rendered.
@@ -39,22 +33,16 @@ public:
     QImage render_image() { return render_image(_size); }
     // The last image rendered.
     const QImage& image() const { return _image; }
-    const RenderStats& stats() const { return _renderer.stats(); }
+    const RenderStats& stats() const { return _readback.stats(); }
 
 signals:
     void image_rendered(const QImage& image);
 
 private:
-    bool make_current();
-
     QPointer<Scene3D> _scene;
     QSize _size{256, 256};
     UpdateMode _update_mode = UpdateMode::Once;
     QMetaObject::Connection _frame_connection;
-    std::unique_ptr<QOpenGLContext> _context;
-    std::unique_ptr<QOffscreenSurface> _surface;
-    std::unique_ptr<QOpenGLFramebufferObject> _framebuffer;
-    Renderer3D _renderer;
-    bool _unavailable = false;
+    FrameReadback _readback;
     QImage _image;
 };

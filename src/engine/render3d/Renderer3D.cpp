@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QVector3D>
@@ -147,7 +148,29 @@ const void* offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); 
 struct PlatformGl {
     bool available = false;
     QSurfaceFormat format;
+    bool software = false;
 };
+
+// Mesa's CPU drivers name themselves in GL_RENDERER ("llvmpipe (LLVM 15.0.6, 256 bits)"), as
+// does Google's SwiftShader.
+bool draws_on_cpu(QOpenGLContext& context)
+{
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface)) {
+        return false;
+    }
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    const QByteArray renderer = QByteArray(name != nullptr ? name : "").toLower();
+    context.doneCurrent();
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"}) {
+        if (renderer.contains(software)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Asked once: making a context to find out costs a few milliseconds.
 const PlatformGl& platform_gl()
@@ -167,7 +190,7 @@ const PlatformGl& platform_gl()
         QOpenGLContext probe;
         probe.setFormat(es);
         if (probe.create() && probe.isOpenGLES() && probe.format().majorVersion() >= 3) {
-            return PlatformGl{true, es};
+            return PlatformGl{true, es, draws_on_cpu(probe)};
         }
         QSurfaceFormat desktop;
         desktop.setRenderableType(QSurfaceFormat::OpenGL);
@@ -176,7 +199,8 @@ const PlatformGl& platform_gl()
         desktop.setDepthBufferSize(24);
         QOpenGLContext fallback;
         fallback.setFormat(desktop);
-        return PlatformGl{fallback.create(), desktop};
+        const bool available = fallback.create();
+        return PlatformGl{available, desktop, available && draws_on_cpu(fallback)};
     }();
     return gl;
 }
@@ -195,6 +219,8 @@ Renderer3D::~Renderer3D()
 QSurfaceFormat Renderer3D::preferred_format() { return platform_gl().format; }
 
 bool Renderer3D::is_gl_available() { return platform_gl().available; }
+
+bool Renderer3D::is_software_renderer() { return platform_gl().software; }
 
 bool Renderer3D::initialize()
 {
@@ -368,9 +394,16 @@ void Renderer3D::render(const Scene3D& scene, const QSize& pixel_size)
     _list.build(scene, pixel_size);
     _stats.culled = _list.culled_count();
     if (_list.has_camera()) {
+        _view_projection = _list.view_projection();
+        if (_rows_top_down) {
+            // Turning the clip space over also turns the winding seen on screen.
+            QMatrix4x4 turn_over;
+            turn_over.scale(1.0f, -1.0f, 1.0f);
+            _view_projection = turn_over * _view_projection;
+        }
         _gl->glEnable(GL_DEPTH_TEST);
         _gl->glDepthFunc(GL_LESS);
-        _gl->glFrontFace(GL_CCW);
+        _gl->glFrontFace(_rows_top_down ? GL_CW : GL_CCW);
         _gl->glCullFace(GL_BACK);
         _gl->glDisable(GL_BLEND);
 
@@ -417,7 +450,7 @@ void Renderer3D::render(const Scene3D& scene, const QSize& pixel_size)
 void Renderer3D::set_frame_uniforms(const Program& program, const Scene3D& scene)
 {
     const Environment3D& env = scene.environment();
-    _gl->glUniformMatrix4fv(program.view_projection, 1, GL_FALSE, _list.view_projection().constData());
+    _gl->glUniformMatrix4fv(program.view_projection, 1, GL_FALSE, _view_projection.constData());
     const QVector3D eye = _list.camera_position();
     _gl->glUniform3f(program.camera_position, eye.x(), eye.y(), eye.z());
     _gl->glUniform1i(program.fog_mode, int(env.fog_mode));

@@ -31,6 +31,8 @@ public:
     static QSurfaceFormat preferred_format();
     // Whether this platform makes GL contexts; false on Qt's offscreen and minimal platforms.
     static bool is_gl_available();
+    // Whether those contexts draw on the CPU (Mesa's llvmpipe or softpipe, SwiftShader).
+    static bool is_software_renderer();
 
     // Needs a current context. False, with a warning, when the context is too old or a shader
     // fails to build; render() then only clears to the background.
@@ -43,6 +45,10 @@ public:
     void release();
 
     const RenderStats& stats() const { return _stats; }
+
+    // Draws the frame upside down in GL's terms, so that reading the framebuffer back from its
+    // first row gives the rows top to bottom, as images hold them.
+    void set_rows_top_down(bool top_down) { _rows_top_down = top_down; }
 
 private:
     struct GpuMesh {
@@ -77,6 +83,8 @@ private:
     QOpenGLExtraFunctions* _gl = nullptr;
     QPointer<QOpenGLContext> _context;
     bool _is_es = false;
+    bool _rows_top_down = false;
+    QMatrix4x4 _view_projection;
     Program _mesh_program;
     GLint _light_direction = -1;
     GLint _light_color = -1;

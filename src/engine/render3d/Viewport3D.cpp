@@ -1,6 +1,7 @@
 #include "engine/render3d/Viewport3D.h"
 
 #include "engine/SceneTree.h"
+#include "engine/render3d/FrameReadback.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -64,16 +65,43 @@ private:
     Renderer3D _renderer;
 };
 
+namespace {
+
+std::optional<Viewport3D::Composition> g_composition_for_tests;
+
+}  // namespace
+
 Viewport3D::Viewport3D(QWidget* parent) : QWidget(parent)
 {
-    if (Renderer3D::is_gl_available()) {
+    if (!Renderer3D::is_gl_available()) {
+        return;
+    }
+    if (default_composition() == Composition::Image) {
+        _readback = std::make_unique<FrameReadback>();
+        // Every pixel is the frame's: Qt need not fill the background first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    } else {
         _surface = new Surface(this);
         _surface->lower();
-        connect_frame_source();
+        connect(_surface, &QOpenGLWidget::frameSwapped, this, &Viewport3D::frame_drawn);
     }
+    connect_frame_source();
 }
 
 Viewport3D::~Viewport3D() = default;
+
+Viewport3D::Composition Viewport3D::default_composition()
+{
+    if (g_composition_for_tests) {
+        return *g_composition_for_tests;
+    }
+    return Renderer3D::is_software_renderer() ? Composition::Image : Composition::GlWidget;
+}
+
+void Viewport3D::set_composition_for_tests(std::optional<Composition> composition)
+{
+    g_composition_for_tests = composition;
+}
 
 void Viewport3D::set_scene(Scene3D* scene)
 {
@@ -99,6 +127,9 @@ void Viewport3D::request_render()
 const RenderStats& Viewport3D::stats() const
 {
     static const RenderStats none;
+    if (_readback != nullptr) {
+        return _readback->stats();
+    }
     return _surface != nullptr ? _surface->stats() : none;
 }
 
@@ -106,13 +137,15 @@ void Viewport3D::connect_frame_source()
 {
     disconnect(_frame_connection);
     _frame_connection = {};
-    if (_surface == nullptr || _update_mode != UpdateMode::Always) {
+    if (!has_gl() || _update_mode != UpdateMode::Always) {
         return;
     }
     if (SceneTree* tree = SceneTree::get()) {
-        _frame_connection = connect(tree, &SceneTree::process_frame, _surface, [this] { _surface->update(); });
+        _frame_connection = connect(tree, &SceneTree::process_frame, this, &Viewport3D::request_render);
     } else {
-        _frame_connection = connect(_surface, &QOpenGLWidget::frameSwapped, _surface, [this] { _surface->update(); });
+        // Queued: a repaint asked for from inside the paint that drew the frame would be lost.
+        _frame_connection = connect(this, &Viewport3D::frame_drawn, this, &Viewport3D::request_render,
+                                    Qt::QueuedConnection);
     }
 }
 
@@ -126,8 +159,32 @@ void Viewport3D::resizeEvent(QResizeEvent* event)
 
 void Viewport3D::paintEvent(QPaintEvent* /*event*/)
 {
-    if (_surface == nullptr) {
+    if (_readback != nullptr) {
+        paint_image();
+    } else if (_surface == nullptr) {
         QPainter painter(this);
         painter.fillRect(rect(), _scene != nullptr ? _scene->environment().background : QColor(Qt::black));
     }
+}
+
+void Viewport3D::paint_image()
+{
+    QPainter painter(this);
+    if (_scene == nullptr) {
+        // As the GL child does without a scene.
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    if (Camera3D* camera = _scene->camera()) {
+        camera->set_viewport_size(size());
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QImage& frame = _readback->render(*_scene, size() * ratio);
+    if (frame.isNull()) {
+        painter.fillRect(rect(), _scene->environment().background);
+        return;
+    }
+    // Pixel for pixel onto the window's own pixels.
+    painter.drawImage(QRectF(rect()), frame);
+    emit frame_drawn();
 }

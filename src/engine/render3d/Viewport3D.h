@@ -8,21 +8,43 @@
 #include <QPointer>
 #include <QWidget>
 
-// The 3D view is drawn by a GL child kept below every other child, so HUD widgets added to the
-// viewport draw over it, and it lets mouse events through to the viewport. Where the platform
-// has no GL (Qt's offscreen platform in widget tests) there is no GL child, and the viewport
-// shows the scene's background colour: showing a GL widget there would crash inside Qt.
+#include <memory>
+#include <optional>
+
+class FrameReadback;
+
+// HUD widgets added to the viewport draw over the 3D view, and mouse events reach the viewport.
+// The frame gets under them in one of two ways (see Composition). Where the platform has no GL
+// (Qt's offscreen platform in widget tests) the viewport shows the scene's background colour:
+// showing a GL widget there would crash inside Qt.
 //
-// Always redraws on every frame of the SceneTree's clock (or, with no tree, after every buffer
-// swap); WhenRequested redraws only after request_render() (and when Qt needs a repaint).
+// Always redraws on every frame of the SceneTree's clock (or, with no tree, after every frame
+// drawn); WhenRequested redraws only after request_render() (and when Qt needs a repaint).
 class Viewport3D : public QWidget {
     Q_OBJECT
 
 public:
     enum class UpdateMode { Always, WhenRequested };
+    enum class Composition {
+        // A GL child widget kept below every other child, composited with the widgets over it
+        // by Qt on the GPU.
+        GlWidget,
+        // The frame is drawn off-screen, read back and painted as the viewport's own picture,
+        // and the window stays a plain raster window. On a software renderer Qt's GL composite
+        // (whole-window texture passes and a GL buffer swap) costs more than the 3D scene,
+        // while reading the frame back is a copy.
+        Image,
+    };
+    Q_ENUM(Composition)
 
     explicit Viewport3D(QWidget* parent = nullptr);
     ~Viewport3D() override;
+
+    // Image on a software renderer, GlWidget on a GPU; viewports made after
+    // set_composition_for_tests() take the one it names (nullopt goes back to the choice by
+    // renderer).
+    static Composition default_composition();
+    static void set_composition_for_tests(std::optional<Composition> composition);
 
     Scene3D* scene() const { return _scene; }
     void set_scene(Scene3D* scene);
@@ -30,9 +52,16 @@ public:
     void set_update_mode(UpdateMode mode);
     void request_render();
 
-    bool has_gl() const { return _surface != nullptr; }
+    bool has_gl() const { return _surface != nullptr || _readback != nullptr; }
+    Composition composition() const { return _readback != nullptr ? Composition::Image : Composition::GlWidget; }
     // Of the last frame drawn.
     const RenderStats& stats() const;
+
+signals:
+    // A frame of the scene was drawn for the window: the GL child swapped its buffers, or the
+    // viewport painted a new picture (which the window shows before control is back in the
+    // event loop).
+    void frame_drawn();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -42,9 +71,11 @@ private:
     class Surface;
 
     void connect_frame_source();
+    void paint_image();
 
     QPointer<Scene3D> _scene;
     UpdateMode _update_mode = UpdateMode::Always;
     Surface* _surface = nullptr;
+    std::unique_ptr<FrameReadback> _readback;
     QMetaObject::Connection _frame_connection;
 };
