@@ -10,17 +10,12 @@
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
 #include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
 #include "engine/render3d/Camera3D.h"
 #include "engine/render3d/Node3D.h"
 #include "engine/render3d/Viewport3D.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
-#include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
 #include "peer/PeerGame.h"
-#include "support/TempUserData.h"
-#include "ui/LocaleManager.h"
+#include "support/ClientFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +23,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -40,10 +34,6 @@ namespace {
 
 constexpr int WAIT_MS = 8000;
 constexpr double FRAME = 1.0 / 60.0;
-
-class LobbyStandIn : public Screen {
-    Q_OBJECT
-};
 
 void quiet_log(const QString&, bool) {}
 
@@ -65,37 +55,14 @@ int count_in(const QImage& image, const QRect& area, const std::function<bool(co
     return count;
 }
 
-// The player "Frosty" against the peer server on this machine.
-std::unique_ptr<NetworkManager> network_for(const PeerServer& server)
-{
-    auto network = std::make_unique<NetworkManager>();
-    network->set_server_host(QStringLiteral("127.0.0.1"));
-    network->set_server_ws_port(server.port());
-    network->set_server_http_port(server.port());
-    network->set_player_id(QStringLiteral("p_local"));
-    network->set_nickname_locally(QStringLiteral("Frosty"));
-    return network;
-}
-
-// The device's language, with no country lookup over the network.
-std::unique_ptr<LocaleManager> local_locale()
-{
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    return std::make_unique<LocaleManager>(settings);
-}
-
 }  // namespace
 
-class TestArenaScreen : public QObject {
+class TestArenaScreen : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        Log::set_sink(quiet_log);
-    }
+    void initTestCase() { Log::set_sink(quiet_log); }
+    void cleanup() { tear_down_client(); }
 
     void arena_opens_on_the_default_map_with_the_snowman_a_penguin_and_its_hud();
     void the_start_countdown_fades_out_with_one_painter_at_a_time();
@@ -103,25 +70,19 @@ private slots:
 
 void TestArenaScreen::arena_opens_on_the_default_map_with_the_snowman_a_penguin_and_its_hud()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    TempUserData user_data;
-    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
-    SceneTree tree(SceneTree::ClockMode::Manual);
+    QVERIFY(set_up_client({.device_locale = QStringLiteral("tr_TR"), .player_id = QStringLiteral("p_local")}));
+    SceneTree& tree = *_tree;
 
     // The peer answers a join as the game server does.
-    PeerServer server;
-    QVERIFY(server.listen());
+    PeerServer& server = *_server;
     server.on_action(QStringLiteral("join"), [&server](int id, const nlohmann::ordered_json& message) {
         nlohmann::ordered_json joined = {{"type", "joined"}, {"roomId", message.value("roomId", "")},
                                          {"playerId", "p_peer_1"}, {"team", 1}, {"mapName", "Dazudoziz Arena"}};
         server.push(id, QByteArray::fromStdString(joined.dump()));
     });
 
-    const std::unique_ptr<NetworkManager> network = network_for(server);
-    const std::unique_ptr<LocaleManager> locale = local_locale();
-
-    tree.register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
-    tree.register_scene(QString::fromLatin1(ArenaGame::LOBBY_SCENE), [] { return new LobbyStandIn(); });
+    register_arena();
+    register_lobby_stand_in();
     QVERIFY(tree.change_scene_to_file(QString::fromLatin1(ArenaGame::SCENE_PATH)));
     QWidget* window = tree.window();
     window->show();
@@ -222,9 +183,6 @@ void TestArenaScreen::arena_opens_on_the_default_map_with_the_snowman_a_penguin_
     QVERIFY(held.save(QDir::current().filePath(QStringLiteral("arena_board.png"))));
     QTest::keyRelease(window->windowHandle(), Qt::Key_Tab);
     QVERIFY(board->isHidden());
-
-    CredentialStore::set_instance_for_tests(nullptr);
-    OsServices::set_device_locale_for_tests(std::nullopt);
 }
 
 namespace {
@@ -241,19 +199,13 @@ void keep_painter_messages(QtMsgType, const QMessageLogContext&, const QString& 
 // start word; drawing the window through the whole fade must never open a second painter.
 void TestArenaScreen::the_start_countdown_fades_out_with_one_painter_at_a_time()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    TempUserData user_data;
-    OsServices::set_device_locale_for_tests(QStringLiteral("en_US"));
-    SceneTree tree(SceneTree::ClockMode::Manual);
-    PeerServer server;
-    QVERIFY(server.listen());
+    QVERIFY(set_up_client({.player_id = QStringLiteral("p_local")}));
+    SceneTree& tree = *_tree;
     PeerGameOptions options;
     options.fill_with_bots = false;
     options.start_countdown_seconds = 1.5;
-    PeerGame& game = server.enable_game(options);
-    const std::unique_ptr<NetworkManager> network = network_for(server);
-    const std::unique_ptr<LocaleManager> locale = local_locale();
-    tree.register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
+    PeerGame& game = _server->enable_game(options);
+    register_arena();
     QVERIFY(tree.change_scene_to_file(QString::fromLatin1(ArenaGame::SCENE_PATH)));
     QWidget* window = tree.window();
     window->show();
@@ -287,9 +239,6 @@ void TestArenaScreen::the_start_countdown_fades_out_with_one_painter_at_a_time()
     QVERIFY(overlay && overlay->state() == StartCountdownOverlay::State::Hidden);
     QCOMPARE(overlay->prev_countdown_int(), 0);
     QCOMPARE(g_painter_messages, QStringList());
-
-    CredentialStore::set_instance_for_tests(nullptr);
-    OsServices::set_device_locale_for_tests(std::nullopt);
 }
 
 QTEST_MAIN(TestArenaScreen)

@@ -5,14 +5,11 @@
 #include "engine/SceneTree.h"
 #include "engine/layout/NodePath.h"
 #include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
 #include "signin/AuthScreen.h"
+#include "support/ClientFixture.h"
 #include "support/FramePump.h"
-#include "support/TempUserData.h"
 #include "ui/HelpLegalModal.h"
 #include "ui/LocaleManager.h"
 
@@ -20,7 +17,6 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QSet>
 #include <QTest>
 
@@ -44,32 +40,20 @@ int colour_count(const QImage& shot)
 
 }  // namespace
 
-class TestAuthScreenshots : public QObject {
+class TestAuthScreenshots : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        Log::set_sink(quiet_log);
-    }
+    void initTestCase() { Log::set_sink(quiet_log); }
+    void cleanup() { tear_down_client(); }
 
     void sign_in_screen_and_help_window_are_drawn()
     {
-        CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-        TempUserData user_data;
-        OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
+        QVERIFY(set_up_client({.device_locale = QStringLiteral("tr_TR"), .player_id = {}, .nickname = {}}));
         {
-            SceneTree tree(SceneTree::ClockMode::Manual);
-            PeerServer server;
-            QVERIFY(server.listen());
-            server.enable_game();
-            NetworkManager network;
-            network.set_server_http_port(server.port());
-            network.set_server_ws_port(server.port());
-            LocaleManager::Settings settings;
-            settings.country_lookup_base_url.clear();
-            LocaleManager locale(settings);
+            SceneTree& tree = *_tree;
+            _server->enable_game();
+            LocaleManager& locale = *_locale;
             AnalyticsManager::Settings desktop;
             desktop.look_for_bridge = false;
             AnalyticsManager analytics(desktop);
@@ -102,8 +86,6 @@ private slots:
             help->open(1);
             shoot(QStringLiteral("help_legal_tr.png"));
         }
-        OsServices::set_device_locale_for_tests(std::nullopt);
-        CredentialStore::set_instance_for_tests(nullptr);
     }
 };
 

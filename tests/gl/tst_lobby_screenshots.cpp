@@ -4,9 +4,6 @@
 #include "ClientApp.h"
 #include "engine/SceneTree.h"
 #include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "lobby/MainMenu.h"
 #include "lobby/MapSelectModal.h"
 #include "lobby/MatchPrepModal.h"
@@ -14,7 +11,7 @@
 #include "lobby/RoomList.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
-#include "support/TempUserData.h"
+#include "support/ClientFixture.h"
 #include "ui/LocaleManager.h"
 
 #include <QAbstractButton>
@@ -23,7 +20,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QTest>
 
 #include <memory>
@@ -36,18 +32,18 @@ void quiet_log(const QString&, bool) {}
 
 }  // namespace
 
-class TestLobbyScreenshots : public QObject {
+class TestLobbyScreenshots : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void cleanup() { tear_down_client(); }
     void every_window_in_both_languages_data();
     void every_window_in_both_languages();
 };
 
 void TestLobbyScreenshots::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     Log::set_sink(quiet_log);
     ClientApp::register_component_makers();
 }
@@ -62,23 +58,12 @@ void TestLobbyScreenshots::every_window_in_both_languages_data()
 void TestLobbyScreenshots::every_window_in_both_languages()
 {
     QFETCH(QString, lang);
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    TempUserData user_data;
-    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
+    QVERIFY(set_up_client({.device_locale = QStringLiteral("tr_TR"), .player_id = {},
+                           .nickname = QStringLiteral("Kutup_Avcı518")}));
     {
-        SceneTree tree(SceneTree::ClockMode::Manual);
-        PeerServer server;
-        QVERIFY(server.listen());
-        server.enable_game();
-        NetworkManager nm;
-        nm.set_server_host(QStringLiteral("127.0.0.1"));
-        nm.set_server_ws_port(server.port());
-        nm.set_server_http_port(server.port());
-        nm.set_nickname_locally(QStringLiteral("Kutup_Avcı518"));
-        LocaleManager::Settings settings;
-        settings.country_lookup_base_url.clear();
-        LocaleManager locale(settings);
-        locale.set_language(lang);
+        SceneTree& tree = *_tree;
+        _server->enable_game();
+        _locale->set_language(lang);
         tree.register_scene(QStringLiteral("scenes/MainMenu"), [] { return new MainMenu(); });
         tree.window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
@@ -119,8 +104,6 @@ void TestLobbyScreenshots::every_window_in_both_languages()
         play(0.3);
         shoot("matchmaking");
     }
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
 }
 
 QTEST_MAIN(TestLobbyScreenshots)

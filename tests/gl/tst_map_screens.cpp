@@ -7,20 +7,15 @@
 #include "arena/MapEnvironment.h"
 #include "engine/SceneTree.h"
 #include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
 #include "engine/render3d/Node3D.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerGame.h"
 #include "peer/PeerServer.h"
-#include "support/TempUserData.h"
-#include "ui/LocaleManager.h"
+#include "support/ClientFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QNetworkProxy>
 #include <QTest>
 #include <QWidget>
 
@@ -33,15 +28,12 @@ void quiet_log(const QString&, bool) {}
 
 }  // namespace
 
-class TestMapScreens : public QObject {
+class TestMapScreens : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-        Log::set_sink(quiet_log);
-    }
+    void initTestCase() { Log::set_sink(quiet_log); }
+    void cleanup() { tear_down_client(); }
 
     void a_match_shows_the_rooms_map_data();
     void a_match_shows_the_rooms_map();
@@ -65,31 +57,15 @@ void TestMapScreens::a_match_shows_the_rooms_map()
     QFETCH(QString, map_name);
     QFETCH(QString, root_name);
     QFETCH(QString, file);
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    TempUserData user_data;
-    OsServices::set_device_locale_for_tests(QStringLiteral("en_US"));
-    SceneTree tree(SceneTree::ClockMode::Manual);
-
-    PeerServer server;
-    QVERIFY(server.listen());
+    QVERIFY(set_up_client({.player_id = QStringLiteral("p_local")}));
+    SceneTree& tree = *_tree;
     PeerGameOptions options;
     options.start_countdown_seconds = 0.5;
-    PeerGame& game = server.enable_game(options);
-
-    NetworkManager network;
-    network.set_server_host(QStringLiteral("127.0.0.1"));
-    network.set_server_ws_port(server.port());
-    network.set_server_http_port(server.port());
-    network.set_player_id(QStringLiteral("p_local"));
-    network.set_nickname_locally(QStringLiteral("Frosty"));
+    PeerGame& game = _server->enable_game(options);
     // As the lobby leaves them once the player is in the room.
-    network.set_current_room_id(room_id);
-    network.set_current_room_map(map_name);
-    LocaleManager::Settings locale_settings;
-    locale_settings.country_lookup_base_url.clear();
-    LocaleManager locale(locale_settings);
-
-    tree.register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
+    _nm->set_current_room_id(room_id);
+    _nm->set_current_room_map(map_name);
+    register_arena();
     QVERIFY(tree.change_scene_to_file(QString::fromLatin1(ArenaGame::SCENE_PATH)));
     QWidget* window = tree.window();
     window->resize(1280, 720);
@@ -121,8 +97,6 @@ void TestMapScreens::a_match_shows_the_rooms_map()
     const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QVERIFY(!shot.isNull());
     QVERIFY(shot.save(QDir::current().filePath(file)));
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
 }
 
 QTEST_MAIN(TestMapScreens)

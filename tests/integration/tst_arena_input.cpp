@@ -15,17 +15,11 @@
 #include "engine/Screen.h"
 #include "engine/TransformEffect.h"
 #include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
-#include "support/FramePump.h"
-#include "support/TempUserData.h"
-#include "ui/LocaleManager.h"
+#include "support/ClientFixture.h"
 
 #include <QAbstractButton>
-#include <QNetworkProxy>
 #include <QPointingDevice>
 #include <QTest>
 #include <QWindow>
@@ -35,15 +29,10 @@
 
 namespace {
 
-constexpr int WAIT_MS = 4000;
 constexpr double FRAME = 1.0 / 60.0;
 
 const QString ARENA = QString::fromLatin1(ArenaGame::SCENE_PATH);
 const QString LOBBY = QStringLiteral("scenes/MainMenu");
-
-class LobbyStandIn : public Screen {
-    Q_OBJECT
-};
 
 class PhoneArena : public ArenaGame {
     Q_OBJECT
@@ -68,7 +57,7 @@ QPointingDevice* touch_screen()
 
 }  // namespace
 
-class TestArenaInput : public QObject {
+class TestArenaInput : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
@@ -83,7 +72,6 @@ private slots:
 
 private:
     void open_arena(bool phone);
-    bool frames_until(const std::function<bool()>& done, int max_ms = WAIT_MS);
     void frames(int count);
     // One word of a script; false (with a failure) when it does not hold.
     void run(const QString& step);
@@ -94,17 +82,11 @@ private:
     int inputs_with(const char* flag) const;
     int actions(const char* action) const;
 
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    std::unique_ptr<LocaleManager> _locale;
     QPointer<ArenaGame> _arena;
 };
 
 void TestArenaInput::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     Log::set_sink(keep_log);
     touch_screen();
 }
@@ -112,33 +94,12 @@ void TestArenaInput::initTestCase()
 void TestArenaInput::init()
 {
     g_log.clear();
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    OsServices::set_device_locale_for_tests(QStringLiteral("en_US"));
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen());
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
-    _nm->set_player_id(QStringLiteral("p_test"));
-    _nm->set_nickname_locally(QStringLiteral("Frosty"));
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
+    QVERIFY(set_up_client());
 }
 
 void TestArenaInput::cleanup()
 {
-    _tree.reset();
-    _locale.reset();
-    _nm.reset();
-    _server.reset();
-    _user_data.reset();
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
+    tear_down_client();
 }
 
 void TestArenaInput::open_arena(bool phone)
@@ -157,11 +118,6 @@ void TestArenaInput::open_arena(bool phone)
     QVERIFY(_arena);
     // Playing: the room is joined and input messages reach the server.
     QVERIFY(frames_until([this] { return actions("join") > 0 && actions("input") > 0; }));
-}
-
-bool TestArenaInput::frames_until(const std::function<bool()>& done, int max_ms)
-{
-    return FramePump::frames_until(*_tree, done, max_ms, FRAME);
 }
 
 void TestArenaInput::frames(int count)

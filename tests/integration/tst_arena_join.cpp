@@ -11,22 +11,16 @@
 #include "engine/Input.h"
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
-#include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
 #include "engine/render3d/Node3D.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
-#include "support/FramePump.h"
-#include "support/TempUserData.h"
+#include "support/ClientFixture.h"
 #include "ui/LocaleManager.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,16 +29,10 @@
 
 namespace {
 
-constexpr int WAIT_MS = 4000;
 constexpr double FRAME = 1.0 / 60.0;
 
 const QString ARENA = QString::fromLatin1(ArenaGame::SCENE_PATH);
 const QString LOBBY = QStringLiteral("scenes/MainMenu");
-
-// What the lobby path opens in these tests.
-class LobbyStandIn : public Screen {
-    Q_OBJECT
-};
 
 class PhoneArena : public ArenaGame {
     Q_OBJECT
@@ -52,8 +40,6 @@ class PhoneArena : public ArenaGame {
 public:
     bool _is_mobile() const override { return true; }
 };
-
-void quiet_log(const QString&, bool) {}
 
 // "#rrggbb" of the label's text as drawn.
 QString shown_color(QLabel* label)
@@ -69,11 +55,10 @@ QByteArray server_message(const nlohmann::ordered_json& message)
 
 }  // namespace
 
-class TestArenaJoin : public QObject {
+class TestArenaJoin : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -90,8 +75,6 @@ private slots:
     void leave_button_leaves_once();
 
 private:
-    // Processes socket events and runs one frame at a time until the condition holds.
-    bool frames_until(const std::function<bool()>& done, int max_ms = WAIT_MS);
     void open_arena(bool phone = false);
     // The actions the server received on one connection, in order.
     QStringList actions_on(int connection) const;
@@ -100,59 +83,19 @@ private:
     QLabel* status_label() const { return _arena->hud().nodes().network_status; }
     int first_connection() const { return _server->client_ids().value(0, -1); }
 
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    std::unique_ptr<LocaleManager> _locale;
     QPointer<ArenaGame> _arena;
 };
 
-void TestArenaJoin::initTestCase()
-{
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    Log::set_sink(quiet_log);
-}
-
 void TestArenaJoin::init()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen());
-
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
-    _nm->set_player_id(QStringLiteral("p_test"));
-    _nm->set_nickname_locally(QStringLiteral("Frosty"));
-
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
-
-    _tree->register_scene(ARENA, [] { return new ArenaGame(); });
-    _tree->register_scene(LOBBY, [] { return new LobbyStandIn(); });
+    QVERIFY(set_up_client({.device_locale = QStringLiteral("tr_TR")}));
+    register_arena();
+    register_lobby_stand_in();
 }
 
 void TestArenaJoin::cleanup()
 {
-    _tree.reset();
-    _locale.reset();
-    _nm.reset();
-    _server.reset();
-    _user_data.reset();
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
-}
-
-bool TestArenaJoin::frames_until(const std::function<bool()>& done, int max_ms)
-{
-    return FramePump::frames_until(*_tree, done, max_ms, FRAME);
+    tear_down_client();
 }
 
 void TestArenaJoin::open_arena(bool phone)

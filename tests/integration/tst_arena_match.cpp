@@ -14,19 +14,13 @@
 #include "arena/sim/GlacierCanyonRules.h"
 #include "engine/Input.h"
 #include "engine/SceneTree.h"
-#include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerGame.h"
 #include "peer/PeerServer.h"
-#include "support/TempUserData.h"
-#include "ui/LocaleManager.h"
+#include "support/ClientFixture.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QTest>
 #include <QWebSocket>
 #include <QtMath>
@@ -43,8 +37,6 @@ constexpr int MAX_FRAMES = 1200;
 const QString PLAYER_ID = QStringLiteral("p_test");
 const QString ROOM_ID = QStringLiteral("room_frostbite_1");
 
-void quiet_log(const QString&, bool) {}
-
 QByteArray message(const nlohmann::ordered_json& json)
 {
     return QByteArray::fromStdString(json.dump());
@@ -52,11 +44,10 @@ QByteArray message(const nlohmann::ordered_json& json)
 
 }  // namespace
 
-class TestArenaMatch : public QObject {
+class TestArenaMatch : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -83,42 +74,16 @@ private:
     int inputs_sent() const { return sent("input"); }
     int sent(const char* action) const;
 
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    std::unique_ptr<LocaleManager> _locale;
     QPointer<ArenaGame> _arena;
     PeerGame* _game = nullptr;
     QString _room_id;
     int _frames = 0;
 };
 
-void TestArenaMatch::initTestCase()
-{
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    Log::set_sink(quiet_log);
-}
-
 void TestArenaMatch::init()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    OsServices::set_device_locale_for_tests(QStringLiteral("en_US"));
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen());
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
-    _nm->set_player_id(PLAYER_ID);
-    _nm->set_nickname_locally(QStringLiteral("Frosty"));
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
-    _tree->register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
+    QVERIFY(set_up_client({.player_id = PLAYER_ID}));
+    register_arena();
     _frames = 0;
     _room_id = ROOM_ID;
 }
@@ -127,14 +92,8 @@ void TestArenaMatch::cleanup()
 {
     Input::release_action(QStringLiteral("move_forward"));
     Input::release_action(QStringLiteral("fire"));
-    _tree.reset();
-    _locale.reset();
-    _nm.reset();
-    _server.reset();
     _game = nullptr;
-    _user_data.reset();
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
+    tear_down_client();
 }
 
 void TestArenaMatch::start(const PeerGameOptions& options, const QString& room_id, const QString& map_name)

@@ -11,21 +11,16 @@
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
 #include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
 #include "engine/storage/ConfigFile.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "engine/storage/UserData.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerGame.h"
 #include "peer/PeerServer.h"
-#include "support/TempUserData.h"
-#include "ui/LocaleManager.h"
+#include "support/ClientFixture.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
@@ -35,11 +30,6 @@
 #include <memory>
 
 namespace {
-
-// What the lobby path opens in these tests.
-class LobbyStandIn : public Screen {
-    Q_OBJECT
-};
 
 constexpr double FRAME = 1.0 / 60.0;
 // The server moves on every third frame, so ticks come at 20 a second as in play.
@@ -69,7 +59,7 @@ int feed_lines(const ArenaGame& arena)
 
 }  // namespace
 
-class TestArenaMatchEnd : public QObject {
+class TestArenaMatchEnd : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
@@ -90,11 +80,6 @@ private:
     int sent(const char* action) const;
     qint64 saved_count(const char* key) const;
 
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    std::unique_ptr<LocaleManager> _locale;
     std::unique_ptr<AnalyticsManager> _analytics;
     std::unique_ptr<AdManager> _ads;
     QPointer<ArenaGame> _arena;
@@ -108,35 +93,19 @@ private:
 
 void TestArenaMatchEnd::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     Log::set_sink(capture_log);
 }
 
 void TestArenaMatchEnd::init()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    OsServices::set_device_locale_for_tests(QStringLiteral("en_US"));
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen());
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
-    _nm->set_player_id(PLAYER_ID);
-    _nm->set_nickname_locally(QStringLiteral("Frosty"));
+    QVERIFY(set_up_client({.player_id = PLAYER_ID}));
     connect(_nm.get(), &NetworkManager::game_tick_received, this, [this] { ++_ticks_received; });
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
     AnalyticsManager::Settings desktop;
     desktop.look_for_bridge = false;
     _analytics = std::make_unique<AnalyticsManager>(desktop);
     _ads = std::make_unique<AdManager>();
-    _tree->register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
-    _tree->register_scene(QString::fromLatin1(ArenaGame::LOBBY_SCENE), [] { return new LobbyStandIn(); });
+    register_arena();
+    register_lobby_stand_in();
     g_match_complete_lines.clear();
     _frames = 0;
     _frames_since_server_step = 0;
@@ -150,13 +119,8 @@ void TestArenaMatchEnd::cleanup()
     _tree.reset();
     _ads.reset();
     _analytics.reset();
-    _locale.reset();
-    _nm.reset();
-    _server.reset();
     _game = nullptr;
-    _user_data.reset();
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
+    tear_down_client();
 }
 
 void TestArenaMatchEnd::start(const PeerGameOptions& options)

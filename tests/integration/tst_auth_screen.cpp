@@ -7,11 +7,8 @@
 #include "engine/TransformEffect.h"
 #include "engine/layout/NodePath.h"
 #include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
 #include "engine/plugins/PluginRegistry.h"
 #include "engine/storage/ConfigFile.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "engine/storage/UserData.h"
 #include "network/GoogleAuthPlugin.h"
 #include "network/NetworkManager.h"
@@ -19,9 +16,9 @@
 #include "signin/AuthLoadingModal.h"
 #include "signin/AuthScreen.h"
 #include "signin/AuthSplash.h"
+#include "support/ClientFixture.h"
 #include "support/FakePlugin.h"
 #include "support/FramePump.h"
-#include "support/TempUserData.h"
 #include "ui/ButtonCaption.h"
 #include "ui/HelpLegalModal.h"
 #include "ui/LocaleManager.h"
@@ -33,7 +30,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkProxy>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -86,7 +82,7 @@ ConfigFile saved_settings()
 
 }  // namespace
 
-class TestAuthScreen : public QObject {
+class TestAuthScreen : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
@@ -150,11 +146,6 @@ private:
     void request_code_for(const QString& typed_number);
     void sign_in_google_with(const std::function<void(FakePlugin&)>& answer);
 
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    std::unique_ptr<LocaleManager> _locale;
     std::unique_ptr<AnalyticsManager> _analytics;
     std::unique_ptr<FakePlugin> _plugin;
     std::unique_ptr<QSignalSpy> _events;
@@ -163,29 +154,14 @@ private:
 
 void TestAuthScreen::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     Log::set_sink(quiet_log);
 }
 
 void TestAuthScreen::init()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen());
+    QVERIFY(set_up_client({.device_locale = QStringLiteral("tr_TR"), .player_id = {}, .nickname = {}}));
     _server->enable_game();
     _server->enable_auth();
-
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
     AnalyticsManager::Settings desktop;
     desktop.look_for_bridge = false;
     _analytics = std::make_unique<AnalyticsManager>(desktop);
@@ -205,12 +181,7 @@ void TestAuthScreen::cleanup()
     _plugin.reset();
     _events.reset();
     _analytics.reset();
-    _locale.reset();
-    _nm.reset();
-    _server.reset();
-    _user_data.reset();
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
+    tear_down_client();
 }
 
 void TestAuthScreen::open_screen()

@@ -9,9 +9,6 @@
 #include "engine/SceneTree.h"
 #include "engine/layout/NodePath.h"
 #include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "lobby/MainMenu.h"
 #include "lobby/MapSelectModal.h"
 #include "lobby/MatchPrepModal.h"
@@ -23,7 +20,7 @@
 #include "peer/PeerRoom.h"
 #include "peer/PeerServer.h"
 #include "signin/AuthScreen.h"
-#include "support/TempUserData.h"
+#include "support/ClientFixture.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
@@ -33,7 +30,6 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QTest>
 
 #include <functional>
@@ -51,7 +47,7 @@ void quiet_log(const QString&, bool) {}
 
 }  // namespace
 
-class TestLobbyRoad : public QObject {
+class TestLobbyRoad : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
@@ -77,42 +73,22 @@ private:
     int people_in(const QString& room_id) const;
     QString room_of_player() const;
 
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    std::unique_ptr<LocaleManager> _locale;
     std::unique_ptr<AnalyticsManager> _analytics;
 };
 
 void TestLobbyRoad::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     Log::set_sink(quiet_log);
     ClientApp::register_component_makers();
 }
 
 void TestLobbyRoad::init()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen());
+    QVERIFY(set_up_client({.device_locale = QStringLiteral("tr_TR"), .player_id = {}, .nickname = {}}));
     PeerGameOptions options;
     options.matchmaking_seconds = 3.0;
     _server->enable_game(options);
     _server->enable_auth();
-
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
     AnalyticsManager::Settings desktop;
     desktop.look_for_bridge = false;
     _analytics = std::make_unique<AnalyticsManager>(desktop);
@@ -129,12 +105,7 @@ void TestLobbyRoad::cleanup()
 {
     _tree.reset();
     _analytics.reset();
-    _locale.reset();
-    _nm.reset();
-    _server.reset();
-    _user_data.reset();
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
+    tear_down_client();
 }
 
 bool TestLobbyRoad::play_until(const std::function<bool()>& done, int max_ms)

@@ -8,15 +8,11 @@
 #include "arena/ArenaRemotePlayers.h"
 #include "engine/SceneTree.h"
 #include "engine/os/Log.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
-#include "support/TempUserData.h"
-#include "ui/LocaleManager.h"
+#include "support/ClientFixture.h"
 
 #include <QCoreApplication>
-#include <QNetworkProxy>
 #include <QTest>
 
 #include <algorithm>
@@ -157,7 +153,7 @@ QByteArray tick_with_cosmetics(int count)
 
 }  // namespace
 
-class TestOversizedMessages : public QObject {
+class TestOversizedMessages : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
@@ -176,39 +172,19 @@ private:
     void frames(int count);
     bool frames_until(const std::function<bool()>& done);
 
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    std::unique_ptr<LocaleManager> _locale;
     QPointer<ArenaGame> _arena;
     int _marker = 1;
 };
 
 void TestOversizedMessages::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     Log::set_sink(quiet_log);
 }
 
 void TestOversizedMessages::init()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen());
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
-    _nm->set_player_id(PLAYER_ID);
-    _nm->set_nickname_locally(QStringLiteral("Frosty"));
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
-    _tree->register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
+    QVERIFY(set_up_client({.device_locale = std::nullopt, .player_id = PLAYER_ID}));
+    register_arena();
     QVERIFY(_tree->change_scene_to_file(QString::fromLatin1(ArenaGame::SCENE_PATH)));
     _tree->advance(FRAME);
     _arena = qobject_cast<ArenaGame*>(_tree->current_scene());
@@ -219,12 +195,7 @@ void TestOversizedMessages::init()
 void TestOversizedMessages::cleanup()
 {
     _arena.clear();
-    _tree.reset();
-    _locale.reset();
-    _nm.reset();
-    _server.reset();
-    _user_data.reset();
-    CredentialStore::set_instance_for_tests(nullptr);
+    tear_down_client();
 }
 
 void TestOversizedMessages::frames(int count)

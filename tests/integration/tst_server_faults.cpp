@@ -6,18 +6,14 @@
 #include "arena/ArenaHud.h"
 #include "engine/SceneTree.h"
 #include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerGame.h"
 #include "peer/PeerServer.h"
-#include "support/TempUserData.h"
+#include "support/ClientFixture.h"
 #include "ui/LocaleManager.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QTest>
 
 #include <functional>
@@ -42,7 +38,7 @@ void record_log(const QString& line, bool)
 
 }  // namespace
 
-class TestServerFaults : public QObject {
+class TestServerFaults : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
@@ -54,7 +50,9 @@ private slots:
     void a_server_stalled_for_ten_seconds_shows_it_and_is_rejoined();
 
 private:
+    // A new peer server on the port, playing its match without a countdown.
     void start_server(quint16 port);
+    void start_game();
     void open_arena();
     // One client frame with the sockets pumped; the server's clock moves every third frame
     // unless it is stalled.
@@ -64,11 +62,6 @@ private:
     int connection_attempts() const { return static_cast<int>(g_console.filter(CONNECTING_PREFIX).size()); }
     QString status() const { return _arena->hud().nodes().network_status->text(); }
 
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    std::unique_ptr<LocaleManager> _locale;
     QPointer<ArenaGame> _arena;
     PeerGame* _game = nullptr;
     bool _stalled = false;
@@ -77,31 +70,16 @@ private:
 
 void TestServerFaults::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     Log::set_sink(record_log);
 }
 
 void TestServerFaults::init()
 {
     g_console.clear();
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    start_server(0);
-    QVERIFY(_server->is_listening());
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
-    _nm->set_player_id(PLAYER_ID);
-    _nm->set_nickname_locally(QStringLiteral("Frosty"));
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
+    QVERIFY(set_up_client({.device_locale = QStringLiteral("tr_TR"), .player_id = PLAYER_ID}));
+    start_game();
     _locale->set_language(QStringLiteral("tr"));
-    _tree->register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
+    register_arena();
     _stalled = false;
     _frames = 0;
 }
@@ -109,22 +87,20 @@ void TestServerFaults::init()
 void TestServerFaults::cleanup()
 {
     _arena.clear();
-    _tree.reset();
-    _locale.reset();
-    _nm.reset();
-    _server.reset();
     _game = nullptr;
-    _user_data.reset();
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
+    tear_down_client();
 }
 
 void TestServerFaults::start_server(quint16 port)
 {
     _server = std::make_unique<PeerServer>();
-    if (!_server->listen(port)) {
-        return;
+    if (_server->listen(port)) {
+        start_game();
     }
+}
+
+void TestServerFaults::start_game()
+{
     PeerGameOptions options;
     options.start_countdown_seconds = 0.0;
     _game = &_server->enable_game(options);
