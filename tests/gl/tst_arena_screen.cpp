@@ -9,13 +9,13 @@
 #include "arena/components/ArenaCharacter.h"
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
-#include "engine/os/Log.h"
 #include "engine/render3d/Camera3D.h"
 #include "engine/render3d/Node3D.h"
 #include "engine/render3d/Viewport3D.h"
 #include "peer/PeerServer.h"
 #include "peer/PeerGame.h"
 #include "support/ClientFixture.h"
+#include "support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,8 +34,6 @@ namespace {
 
 constexpr int WAIT_MS = 8000;
 constexpr double FRAME = 1.0 / 60.0;
-
-void quiet_log(const QString&, bool) {}
 
 bool near(const QColor& a, const QColor& b, int tolerance)
 {
@@ -61,7 +59,6 @@ class TestArenaScreen : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Log::set_sink(quiet_log); }
     void cleanup() { tear_down_client(); }
 
     void arena_opens_on_the_default_map_with_the_snowman_a_penguin_and_its_hud();
@@ -186,12 +183,16 @@ void TestArenaScreen::arena_opens_on_the_default_map_with_the_snowman_a_penguin_
 }
 
 namespace {
-QStringList g_painter_messages;
-void keep_painter_messages(QtMsgType, const QMessageLogContext&, const QString& message)
+// Qt's complaints about a painter: a second one on the same device, or one on a device that cannot take it.
+QStringList painter_messages(const LogCapture& log)
 {
-    if (message.contains(QLatin1String("QPainter")) || message.contains(QLatin1String("paint device"))) {
-        g_painter_messages << message;
+    QStringList messages;
+    for (const QString& message : log.qt_messages()) {
+        if (message.contains(QLatin1String("QPainter")) || message.contains(QLatin1String("paint device"))) {
+            messages << message;
+        }
     }
+    return messages;
 }
 }  // namespace
 
@@ -211,8 +212,7 @@ void TestArenaScreen::the_start_countdown_fades_out_with_one_painter_at_a_time()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
-    g_painter_messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keep_painter_messages);
+    auto qt_log = std::make_unique<LogCapture>(LogCapture::WithQtMessages);
     QPointer<StartCountdownOverlay> overlay;
     bool counted = false;
     // The server steps every third frame; each frame is drawn as the player would see it.
@@ -234,11 +234,12 @@ void TestArenaScreen::the_start_countdown_fades_out_with_one_painter_at_a_time()
             break;
         }
     }
-    qInstallMessageHandler(previous);
+    const QStringList painter = painter_messages(*qt_log);
+    qt_log.reset();
     QVERIFY(counted);
     QVERIFY(overlay && overlay->state() == StartCountdownOverlay::State::Hidden);
     QCOMPARE(overlay->prev_countdown_int(), 0);
-    QCOMPARE(g_painter_messages, QStringList());
+    QCOMPARE(painter, QStringList());
 }
 
 QTEST_MAIN(TestArenaScreen)

@@ -4,7 +4,6 @@
 #include "analytics/AnalyticsManager.h"
 #include "engine/SceneTree.h"
 #include "engine/layout/NodePath.h"
-#include "engine/os/Log.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
 #include "signin/AuthScreen.h"
@@ -24,8 +23,6 @@
 
 namespace {
 
-void quiet_log(const QString&, bool) {}
-
 // How many colours a coarse grid of the picture holds: a drawn screen has many.
 int colour_count(const QImage& shot)
 {
@@ -44,7 +41,6 @@ class TestAuthScreenshots : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Log::set_sink(quiet_log); }
     void cleanup() { tear_down_client(); }
 
     void sign_in_screen_and_help_window_are_drawn()

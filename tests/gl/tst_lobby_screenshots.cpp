@@ -3,7 +3,6 @@
 
 #include "ClientApp.h"
 #include "engine/SceneTree.h"
-#include "engine/os/Log.h"
 #include "lobby/MainMenu.h"
 #include "lobby/MapSelectModal.h"
 #include "lobby/MatchPrepModal.h"
@@ -28,8 +27,6 @@ namespace {
 
 constexpr double FRAME = 1.0 / 60.0;
 
-void quiet_log(const QString&, bool) {}
-
 }  // namespace
 
 class TestLobbyScreenshots : public QObject, protected ClientFixture {
@@ -44,7 +41,6 @@ private slots:
 
 void TestLobbyScreenshots::initTestCase()
 {
-    Log::set_sink(quiet_log);
     ClientApp::register_component_makers();
 }
 

@@ -6,7 +6,6 @@
 #include "arena/ArenaWorld.h"
 #include "arena/MapEnvironment.h"
 #include "engine/SceneTree.h"
-#include "engine/os/Log.h"
 #include "engine/render3d/Node3D.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerGame.h"
@@ -24,15 +23,12 @@ namespace {
 constexpr double FRAME = 1.0 / 60.0;
 constexpr int MAX_FRAMES = 900;
 
-void quiet_log(const QString&, bool) {}
-
 }  // namespace
 
 class TestMapScreens : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Log::set_sink(quiet_log); }
     void cleanup() { tear_down_client(); }
 
     void a_match_shows_the_rooms_map_data();

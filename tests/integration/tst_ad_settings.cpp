@@ -3,7 +3,6 @@
 
 #include "ads/AdManager.h"
 #include "ads/AdUnitIds.h"
-#include "engine/os/Log.h"
 #include "engine/plugins/PluginRegistry.h"
 #include "engine/storage/ConfigFile.h"
 #include "engine/storage/CredentialStore.h"
@@ -14,6 +13,7 @@
 #include "peer/PeerServer.h"
 #include "support/FakePlugin.h"
 #include "support/HttpCallHarness.h"
+#include "support/LogCapture.h"
 #include "support/TempUserData.h"
 
 #include <QTest>
@@ -31,15 +31,6 @@ constexpr int CLOSED = 0;  // the status column's "nothing listens"
 // The deployment's own account, configured in settings.cfg for these tests.
 const AdUnitIds DEPLOYMENT{"ca-app-pub-7~100", "ca-app-pub-7/200", "ca-app-pub-7/300", "ca-app-pub-7/400"};
 const AdUnitIds TEST = AdUnitIds::test_ids();
-
-QStringList g_lines;
-
-void capture(const QString& line, bool is_warning)
-{
-    if (!is_warning && line.startsWith("[AdManager]")) {
-        g_lines.append(line);
-    }
-}
 
 QStringList as_list(const AdUnitIds& ids)
 {
@@ -65,12 +56,12 @@ private:
     std::unique_ptr<PeerServer> _server;
     std::unique_ptr<NetworkManager> _nm;
     std::unique_ptr<FakePlugin> _plugin;
+    LogCapture _log;
 };
 
 void TestAdSettings::init()
 {
-    g_lines.clear();
-    Log::set_sink(&capture);
+    _log.clear();
     CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
     _user_data = std::make_unique<TempUserData>();
     QVERIFY(_user_data->is_valid());
@@ -105,7 +96,6 @@ void TestAdSettings::cleanup()
     _server.reset();
     _user_data.reset();
     CredentialStore::set_instance_for_tests(nullptr);
-    Log::set_sink(nullptr);
 }
 
 void TestAdSettings::settings_reply_sets_the_mode_data()
@@ -198,7 +188,7 @@ void TestAdSettings::settings_reply_sets_the_mode()
     QStringList answers;
     ads.show_rewarded_ad([&answers](bool granted) { answers.append(granted ? "true" : "false"); });
     QCOMPARE(answers, reward_at_once);
-    QCOMPARE(g_lines, lines);
+    QCOMPARE(_log.lines_starting_with(QStringLiteral("[AdManager]"), LogCapture::Kind::Plain), lines);
 }
 
 QTEST_GUILESS_MAIN(TestAdSettings)

@@ -14,10 +14,10 @@
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
 #include "engine/TransformEffect.h"
-#include "engine/os/Log.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
 #include "support/ClientFixture.h"
+#include "support/LogCapture.h"
 
 #include <QAbstractButton>
 #include <QPointingDevice>
@@ -40,13 +40,6 @@ class PhoneArena : public ArenaGame {
 public:
     bool _is_mobile() const override { return true; }
 };
-
-QStringList g_log;
-
-void keep_log(const QString& line, bool)
-{
-    g_log << line;
-}
 
 // Qt keeps input devices registered for the life of the program.
 QPointingDevice* touch_screen()
@@ -83,17 +76,17 @@ private:
     int actions(const char* action) const;
 
     QPointer<ArenaGame> _arena;
+    LogCapture _log;
 };
 
 void TestArenaInput::initTestCase()
 {
-    Log::set_sink(keep_log);
     touch_screen();
 }
 
 void TestArenaInput::init()
 {
-    g_log.clear();
+    _log.clear();
     QVERIFY(set_up_client());
 }
 
@@ -305,7 +298,7 @@ void TestArenaInput::without_a_lobby_the_leave_button_keeps_a_working_arena()
     frames(10);
 
     QCOMPARE(_tree->current_scene_path(), ARENA);
-    QVERIFY(g_log.contains(QStringLiteral("[ArenaGame] Cannot open scenes/MainMenu; staying in the arena.")));
+    QVERIFY(_log.lines().contains(QStringLiteral("[ArenaGame] Cannot open scenes/MainMenu; staying in the arena.")));
     QCOMPARE(actions("leave"), 0);
     // Still playing: the mouse captures again on a click and input keeps going out.
     const int inputs_before = actions("input");

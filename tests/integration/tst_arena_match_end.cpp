@@ -10,13 +10,13 @@
 #include "engine/Input.h"
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
-#include "engine/os/Log.h"
 #include "engine/storage/ConfigFile.h"
 #include "engine/storage/UserData.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerGame.h"
 #include "peer/PeerServer.h"
 #include "support/ClientFixture.h"
+#include "support/LogCapture.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -40,15 +40,6 @@ constexpr int MAX_FRAMES = 1500;
 constexpr int TICK_DELIVERY_MS = 2000;
 const QString PLAYER_ID = QStringLiteral("p_test");
 const QString ROOM_ID = QStringLiteral("room_frostbite_1");
-
-QStringList g_match_complete_lines;
-
-void capture_log(const QString& line, bool /*is_warning*/)
-{
-    if (line.startsWith(QLatin1String("[Analytics:EVENT] match_complete"))) {
-        g_match_complete_lines << line;
-    }
-}
 
 // The feed lines shown now: labels under the HUD's event box.
 int feed_lines(const ArenaGame& arena)
@@ -89,11 +80,11 @@ private:
     int _server_step_frames = FRAMES_PER_SERVER_STEP;
     bool _await_ticks = false;
     int _ticks_received = 0;
+    LogCapture _log;
 };
 
 void TestArenaMatchEnd::initTestCase()
 {
-    Log::set_sink(capture_log);
 }
 
 void TestArenaMatchEnd::init()
@@ -106,7 +97,7 @@ void TestArenaMatchEnd::init()
     _ads = std::make_unique<AdManager>();
     register_arena();
     register_lobby_stand_in();
-    g_match_complete_lines.clear();
+    _log.clear();
     _frames = 0;
     _frames_since_server_step = 0;
     _server_step_frames = FRAMES_PER_SERVER_STEP;
@@ -227,9 +218,9 @@ void TestArenaMatchEnd::a_whole_match_ends_with_the_result_and_the_next_starts_i
     QVERIFY(feed_lines(*_arena) >= 1);
     QCOMPARE(saved_count("matches_played"), qint64(1));
     QCOMPARE(saved_count("matches_won"), qint64(0));
-    QCOMPARE(g_match_complete_lines.size(), 1);
-    QVERIFY2(g_match_complete_lines.first().contains(QLatin1String("\"map_name\":\"frostbite_arena\"")),
-             qPrintable(g_match_complete_lines.first()));
+    QCOMPARE(_log.lines_starting_with(QStringLiteral("[Analytics:EVENT] match_complete")).size(), 1);
+    QVERIFY2(_log.lines_starting_with(QStringLiteral("[Analytics:EVENT] match_complete")).first().contains(QLatin1String("\"map_name\":\"frostbite_arena\"")),
+             qPrintable(_log.lines_starting_with(QStringLiteral("[Analytics:EVENT] match_complete")).first()));
     QCOMPARE(_ads->matches_played_counter(), 1);
 
     // The client sends nothing in the end phase, and a silent client's loopback socket hands over
@@ -259,7 +250,7 @@ void TestArenaMatchEnd::a_whole_match_ends_with_the_result_and_the_next_starts_i
     QVERIFY(countdown);
     QCOMPARE(countdown->prev_countdown_int(), 0);
     QCOMPARE(saved_count("matches_played"), qint64(1));
-    QCOMPARE(g_match_complete_lines.size(), 1);
+    QCOMPARE(_log.lines_starting_with(QStringLiteral("[Analytics:EVENT] match_complete")).size(), 1);
     QCOMPARE(_ads->matches_played_counter(), 1);
 }
 

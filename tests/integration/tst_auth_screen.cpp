@@ -6,7 +6,6 @@
 #include "engine/Screen.h"
 #include "engine/TransformEffect.h"
 #include "engine/layout/NodePath.h"
-#include "engine/os/Log.h"
 #include "engine/plugins/PluginRegistry.h"
 #include "engine/storage/ConfigFile.h"
 #include "engine/storage/UserData.h"
@@ -54,8 +53,6 @@ const QRegularExpression ENGLISH_NICK(QStringLiteral(
     "^(Arctic|Glacier|Storm|Frost|Polar|Snow|Misty|Frozen|Blizzard|Alpine)_(Penguin|Seal|Hunter|Warrior|Sniper|"
     "Chief|Leader|Wolf|Champion|Gladiator)[1-9][0-9]{2}$"));
 
-void quiet_log(const QString&, bool) {}
-
 QString shown_color(QLabel* label)
 {
     label->ensurePolished();
@@ -86,7 +83,6 @@ class TestAuthScreen : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -151,11 +147,6 @@ private:
     std::unique_ptr<QSignalSpy> _events;
     QPointer<AuthScreen> _screen;
 };
-
-void TestAuthScreen::initTestCase()
-{
-    Log::set_sink(quiet_log);
-}
 
 void TestAuthScreen::init()
 {

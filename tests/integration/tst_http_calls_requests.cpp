@@ -26,55 +26,11 @@ using namespace HttpCallHarness;
 
 namespace {
 
-// A server that answers this late has, for the client, never answered.
-constexpr int SILENT_MS = 10000;
-// The time-outs of the calls that have one, shortened so that a test can see them fire.
-constexpr int SHORT_TIME_OUT_MS = 150;
-
-// Characters that break a query string or a path unless they are percent-encoded.
-const QString USER_ID = QStringLiteral("u1&x=2+%?#");
-const QString PLAYER_ID = QStringLiteral("p_7");
 const QString TIMED_OUT_MESSAGE = QStringLiteral(R"x({"message":"Sunucuya bağlanılamadı (Zaman aşımı)"})x");
-
-// Every call of the interface, with the arguments a screen would pass.
-namespace call {
-void request_otp(NetworkManager& nm, Outcome& o) { nm.request_otp_http("+905551112233", json_into(o)); }
-void verify_otp(NetworkManager& nm, Outcome& o) { nm.verify_otp_http("+905551112233", "0042", json_into(o)); }
-void google_login(NetworkManager& nm, Outcome& o)
-{
-    nm.login_with_firebase_google("id.secret", "Tercih", json_into(o));
-}
-void get_friends(NetworkManager& nm, Outcome& o) { nm.get_friends(json_into(o)); }
-void send_friend_request(NetworkManager& nm, Outcome& o) { nm.send_friend_request("Buz Kral", text_into(o)); }
-void accept_friend(NetworkManager& nm, Outcome& o) { nm.respond_friend_request("f9", true, text_into(o)); }
-void decline_friend(NetworkManager& nm, Outcome& o) { nm.respond_friend_request("f9", false, text_into(o)); }
-void remove_friend(NetworkManager& nm, Outcome& o) { nm.remove_friend("f/2?#%41 é", text_into(o)); }
-void invite_friends(NetworkManager& nm, Outcome& o) { nm.invite_friends_to_game("room_1", "Buz Kalesi", text_into(o)); }
-void profile(NetworkManager& nm, Outcome& o) { nm.fetch_user_profile(json_into(o)); }
-void set_nickname(NetworkManager& nm, Outcome& o) { nm.set_nickname_http("Kar Tanesi ğ", done_into(o)); }
-void register_token(NetworkManager& nm, Outcome&) { nm.register_fcm_token_http("secret-push-token"); }
-void register_no_token(NetworkManager& nm, Outcome&) { nm.register_fcm_token_http(""); }
-void rooms(NetworkManager& nm, Outcome& o) { nm.fetch_rooms_http(json_into(o)); }
-void maps(NetworkManager& nm, Outcome& o) { nm.fetch_maps_http(json_into(o)); }
-void notifications(NetworkManager& nm, Outcome& o) { nm.fetch_notifications_http(json_into(o)); }
-void create_room(NetworkManager& nm, Outcome& o)
-{
-    nm.create_room_http("Oda 1", "Buz Kalesi", 8, 2, true, "AB12", json_into(o));
-}
-void room_by_code(NetworkManager& nm, Outcome& o) { nm.find_room_by_code_http("  AB#1  ", json_into(o)); }
-void online_count(NetworkManager& nm, Outcome& o) { nm.fetch_online_count_http(count_into(o)); }
-void cosmetics(NetworkManager& nm, Outcome& o) { nm.fetch_cosmetics_http(json_into(o)); }
-void watch_ad(NetworkManager& nm, Outcome& o) { nm.watch_ad_cosmetic_http("hat_1", json_into(o)); }
-void buy(NetworkManager& nm, Outcome& o) { nm.buy_cosmetic_with_coins_http("hat_2", json_into(o)); }
-void claim_coins(NetworkManager& nm, Outcome& o) { nm.claim_ad_coins_http(3, count_into(o)); }
-void balance(NetworkManager& nm, Outcome& o) { nm.fetch_user_balance_http(count_into(o)); }
-void equip(NetworkManager& nm, Outcome& o) { nm.equip_cosmetic_http("hat_3", done_into(o)); }
-}  // namespace call
 
 }  // namespace
 
-
-class TestHttpCallsRequests : public QObject {
+class TestHttpCallsRequests : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -94,37 +50,11 @@ private slots:
     void callback_is_dropped_with_its_context_data();
     void callback_is_dropped_with_its_context();
     void service_destroyed_with_calls_in_flight_calls_nobody();
-
-private:
-    // Points the service at nothing (0) or at a host name that is not one (-1); else scripts the reply.
-    void answer(const QString& method, const QString& path, int status, const QByteArray& body);
-    // Waits until the server has the request that matches, and returns it.
-    const PeerHttpRequest* wait_for_request(const QString& path);
-
-    std::unique_ptr<ConsoleCapture> _console;
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    Outcome _outcome;
 };
 
 void TestHttpCallsRequests::init()
 {
-    _console = std::make_unique<ConsoleCapture>();
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen(0));
-
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_http_port(_server->port());
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_user_id(USER_ID);
-    _nm->set_player_id(PLAYER_ID);
-
-    _outcome = Outcome();
+    QVERIFY(set_up_http());
     NetworkManager* nm = _nm.get();
     connect(nm, &NetworkManager::coins_updated, nm,
             [this](int coins) { _outcome.events.append(QStringLiteral("coins %1").arg(coins)); });
@@ -132,40 +62,7 @@ void TestHttpCallsRequests::init()
 
 void TestHttpCallsRequests::cleanup()
 {
-    _nm.reset();
-    _server.reset();
-    _user_data.reset();
-    CredentialStore::set_instance_for_tests(nullptr);
-    const QStringList console = ConsoleCapture::lines();
-    _console.reset();
-    // Every secret in these tests carries the word; none may ever reach the console.
-    for (const QString& line : console) {
-        QVERIFY2(!line.contains("secret"), qPrintable(line));
-    }
-}
-
-void TestHttpCallsRequests::answer(const QString& method, const QString& path, int status, const QByteArray& body)
-{
-    if (status == 0) {
-        _nm->set_server_http_port(closed_port());
-    } else if (status < 0) {
-        _nm->set_server_host(QStringLiteral("no such host"));
-    } else {
-        _server->script_http(method, path, status, body);
-    }
-}
-
-const PeerHttpRequest* TestHttpCallsRequests::wait_for_request(const QString& path)
-{
-    const auto find = [&]() -> const PeerHttpRequest* {
-        for (const PeerHttpRequest& request : _server->received_requests()) {
-            if (request.path == path) {
-                return &request;
-            }
-        }
-        return nullptr;
-    };
-    return wait_until([&] { return find() != nullptr; }) ? find() : nullptr;
+    tear_down_http();
 }
 
 void TestHttpCallsRequests::requests_follow_the_call_table_data()

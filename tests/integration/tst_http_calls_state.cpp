@@ -31,37 +31,6 @@ using namespace HttpCallHarness;
 
 namespace {
 
-// A server that answers this late has, for the client, never answered.
-constexpr int SILENT_MS = 10000;
-// The time-outs of the calls that have one, shortened so that a test can see them fire.
-constexpr int SHORT_TIME_OUT_MS = 150;
-
-const QString USER_ID = QStringLiteral("u1&x=2+%?#");
-const QString PLAYER_ID = QStringLiteral("p_7");
-
-// The calls that change the player state, with the arguments a screen would pass.
-namespace call {
-void verify_otp(NetworkManager& nm, Outcome& o) { nm.verify_otp_http("+905551112233", "0042", json_into(o)); }
-void google_login(NetworkManager& nm, Outcome& o)
-{
-    nm.login_with_firebase_google("id.secret", "Tercih", json_into(o));
-}
-void google_login_no_name(NetworkManager& nm, Outcome& o)
-{
-    nm.login_with_firebase_google("id.secret", "", json_into(o));
-}
-void profile(NetworkManager& nm, Outcome& o) { nm.fetch_user_profile(json_into(o)); }
-void set_nickname(NetworkManager& nm, Outcome& o) { nm.set_nickname_http("Kar Tanesi ğ", done_into(o)); }
-void register_token(NetworkManager& nm, Outcome&) { nm.register_fcm_token_http("secret-push-token"); }
-void online_count(NetworkManager& nm, Outcome& o) { nm.fetch_online_count_http(count_into(o)); }
-void cosmetics(NetworkManager& nm, Outcome& o) { nm.fetch_cosmetics_http(json_into(o)); }
-void watch_ad(NetworkManager& nm, Outcome& o) { nm.watch_ad_cosmetic_http("hat_1", json_into(o)); }
-void buy(NetworkManager& nm, Outcome& o) { nm.buy_cosmetic_with_coins_http("hat_2", json_into(o)); }
-void claim_coins(NetworkManager& nm, Outcome& o) { nm.claim_ad_coins_http(3, count_into(o)); }
-void balance(NetworkManager& nm, Outcome& o) { nm.fetch_user_balance_http(count_into(o)); }
-void equip(NetworkManager& nm, Outcome& o) { nm.equip_cosmetic_http("hat_3", done_into(o)); }
-}  // namespace call
-
 QString file_text(const QString& name)
 {
     const JsonValue document = JsonFile::read(UserData::path(name));
@@ -70,8 +39,7 @@ QString file_text(const QString& name)
 
 }  // namespace
 
-
-class TestHttpCallsState : public QObject {
+class TestHttpCallsState : public QObject, protected Fixture {
     Q_OBJECT
 
 private slots:
@@ -92,38 +60,11 @@ private slots:
     void failures_leave_the_player_state_intact();
     void late_reply_after_logout_changes_nothing_data();
     void late_reply_after_logout_changes_nothing();
-
-private:
-    // Points the service at nothing (0) or at a host name that is not one (-1); else scripts the reply.
-    void answer(const QString& method, const QString& path, int status, const QByteArray& body);
-    // Waits until the server has the request that matches, and returns it.
-    const PeerHttpRequest* wait_for_request(const QString& path, int after_sequence = 0);
-    int count_requests(const QString& path, int after_sequence = 0) const;
-
-    std::unique_ptr<ConsoleCapture> _console;
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    Outcome _outcome;
 };
 
 void TestHttpCallsState::init()
 {
-    _console = std::make_unique<ConsoleCapture>();
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen(0));
-
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_http_port(_server->port());
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_user_id(USER_ID);
-    _nm->set_player_id(PLAYER_ID);
-
-    _outcome = Outcome();
+    QVERIFY(set_up_http());
     NetworkManager* nm = _nm.get();
     connect(nm, &NetworkManager::coins_updated, nm,
             [this](int coins) { _outcome.events.append(QStringLiteral("coins %1").arg(coins)); });
@@ -136,50 +77,8 @@ void TestHttpCallsState::init()
 
 void TestHttpCallsState::cleanup()
 {
-    _nm.reset();
-    _server.reset();
-    _user_data.reset();
+    tear_down_http();
     PluginRegistry::clear();
-    CredentialStore::set_instance_for_tests(nullptr);
-    const QStringList console = ConsoleCapture::lines();
-    _console.reset();
-    // Every secret in these tests carries the word; none may ever reach the console.
-    for (const QString& line : console) {
-        QVERIFY2(!line.contains("secret"), qPrintable(line));
-    }
-}
-
-void TestHttpCallsState::answer(const QString& method, const QString& path, int status, const QByteArray& body)
-{
-    if (status == 0) {
-        _nm->set_server_http_port(closed_port());
-    } else if (status < 0) {
-        _nm->set_server_host(QStringLiteral("no such host"));
-    } else {
-        _server->script_http(method, path, status, body);
-    }
-}
-
-int TestHttpCallsState::count_requests(const QString& path, int after_sequence) const
-{
-    int count = 0;
-    for (const PeerHttpRequest& request : _server->received_requests()) {
-        count += request.path == path && request.sequence > after_sequence ? 1 : 0;
-    }
-    return count;
-}
-
-const PeerHttpRequest* TestHttpCallsState::wait_for_request(const QString& path, int after_sequence)
-{
-    const auto find = [&]() -> const PeerHttpRequest* {
-        for (const PeerHttpRequest& request : _server->received_requests()) {
-            if (request.path == path && request.sequence > after_sequence) {
-                return &request;
-            }
-        }
-        return nullptr;
-    };
-    return wait_until([&] { return find() != nullptr; }) ? find() : nullptr;
 }
 
 void TestHttpCallsState::sign_in_replies_start_the_session_data()
@@ -441,7 +340,7 @@ void TestHttpCallsState::console_lines()
         _server->script_http_delayed("POST", path, status, body, {}, delay_ms);
     }
     call(*_nm, _outcome);
-    QVERIFY(wait_until([&] { return ConsoleCapture::lines().contains(line); }));
+    QVERIFY(wait_until([&] { return _console->lines().contains(line); }));
 }
 
 void TestHttpCallsState::failures_leave_the_player_state_intact_data()

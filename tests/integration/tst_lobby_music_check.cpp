@@ -8,10 +8,10 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioVoice.h"
 #include "engine/json/Json.h"
-#include "engine/os/Log.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/JsonFile.h"
 #include "peer/PeerServer.h"
+#include "support/LogCapture.h"
 #include "support/TempUserData.h"
 
 #include <QDir>
@@ -47,13 +47,6 @@ QByteArray meta(const QString& etag, const QString& length)
     return QStringLiteral(R"({"etag":"%1","last_modified":"","content_length":"%2","downloaded_at":"2026-01-02T03:04:05"})")
         .arg(etag, length)
         .toUtf8();
-}
-
-QStringList g_lines;
-
-void capture_line(const QString& line, bool /*is_warning*/)
-{
-    g_lines.append(line);
 }
 
 // The server's newer music, an older cached copy (a valid MP3 of its own length), a body one
@@ -98,6 +91,7 @@ private:
     std::unique_ptr<PeerServer> _peer;
     std::unique_ptr<SceneTree> _tree;
     std::unique_ptr<AudioManager> _audio;
+    LogCapture _log;
 };
 
 void TestLobbyMusicCheck::initTestCase()
@@ -114,13 +108,11 @@ void TestLobbyMusicCheck::init()
     _peer = std::make_unique<PeerServer>();
     QVERIFY(_peer->listen());
     _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    g_lines.clear();
-    Log::set_sink(capture_line);
+    _log.clear();
 }
 
 void TestLobbyMusicCheck::cleanup()
 {
-    Log::set_sink(nullptr);
     _audio.reset();
     _tree.reset();
     _peer.reset();
@@ -307,7 +299,7 @@ void TestLobbyMusicCheck::requests_go_out_0_4_s_after_start_with_the_client_head
         QCOMPARE(request.header("User-Agent"), QByteArray("Kelvora-Client"));
         QCOMPARE(request.header("Cache-Control"), QByteArray("no-cache"));
     }
-    QVERIFY(g_lines.contains(QStringLiteral("[AudioManager] BGM HEAD check returned HTTP 404 (result: 203)")));
+    QVERIFY(_log.lines().contains(QStringLiteral("[AudioManager] BGM HEAD check returned HTTP 404 (result: 203)")));
 
     // Once per run.
     _tree->advance_seconds(5.0);
@@ -324,8 +316,8 @@ void TestLobbyMusicCheck::no_server_keeps_the_music()
     run_check();
     _tree->advance_seconds(2.0);
 
-    QVERIFY(g_lines.contains(QStringLiteral("[AudioManager] BGM HEAD check returned HTTP 0 (result: 1)")));
-    QVERIFY(g_lines.contains(QStringLiteral("[AudioManager] Failed to download BGM from server, HTTP: 0 bytes: 0 res: 1")));
+    QVERIFY(_log.lines().contains(QStringLiteral("[AudioManager] BGM HEAD check returned HTTP 0 (result: 1)")));
+    QVERIFY(_log.lines().contains(QStringLiteral("[AudioManager] Failed to download BGM from server, HTTP: 0 bytes: 0 res: 1")));
     QVERIFY(!QFile::exists(LobbyMusicCheck::cache_path()));
     QVERIFY(music()->is_playing());
     QCOMPARE(music()->clip()->name(), QStringLiteral("lobby_theme.mp3"));
@@ -344,7 +336,7 @@ void TestLobbyMusicCheck::download_that_cannot_be_saved_plays_without_a_meta_fil
 
     // No meta file describes music that is not there.
     QVERIFY(!QFile::exists(LobbyMusicCheck::meta_path()));
-    QVERIFY(!g_lines.contains(QStringLiteral("[AudioManager] Successfully downloaded & cached server BGM (%1 KB).")
+    QVERIFY(!_log.lines().contains(QStringLiteral("[AudioManager] Successfully downloaded & cached server BGM (%1 KB).")
                                   .arg(theme().size() / 1024)));
     // The new music is used for this run all the same.
     QVERIFY(music()->clip() != old_music);
@@ -379,7 +371,7 @@ void TestLobbyMusicCheck::new_music_takes_over_under_a_dip()
     const std::shared_ptr<const AudioClip> old_music = music()->clip();
     const int plays = music()->plays();
     run_check();
-    QVERIFY(g_lines.contains(QStringLiteral("[AudioManager] Cross-faded to newly updated server BGM.")));
+    QVERIFY(_log.lines().contains(QStringLiteral("[AudioManager] Cross-faded to newly updated server BGM.")));
     if (in_match) {
         QCOMPARE(music()->volume_db(), AudioManager::BGM_GAME_DB);
     }

@@ -8,7 +8,6 @@
 #include "arena/ArenaHud.h"
 #include "engine/SceneTree.h"
 #include "engine/layout/NodePath.h"
-#include "engine/os/Log.h"
 #include "lobby/MainMenu.h"
 #include "lobby/MapSelectModal.h"
 #include "lobby/MatchPrepModal.h"
@@ -43,8 +42,6 @@ const QString AUTH = QStringLiteral("scenes/AuthScreen");
 const QString LOBBY = QStringLiteral("scenes/MainMenu");
 const QString ARENA = QStringLiteral("scenes/ArenaGame");
 
-void quiet_log(const QString&, bool) {}
-
 }  // namespace
 
 class TestLobbyRoad : public QObject, protected ClientFixture {
@@ -78,7 +75,6 @@ private:
 
 void TestLobbyRoad::initTestCase()
 {
-    Log::set_sink(quiet_log);
     ClientApp::register_component_makers();
 }
 

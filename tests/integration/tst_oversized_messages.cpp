@@ -7,7 +7,6 @@
 #include "arena/ArenaGame.h"
 #include "arena/ArenaRemotePlayers.h"
 #include "engine/SceneTree.h"
-#include "engine/os/Log.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
 #include "support/ClientFixture.h"
@@ -57,8 +56,6 @@ constexpr int TRIES = 5;
 constexpr qint64 MEMORY_SLACK_BYTES = 8 * 1024 * 1024;
 const QString PLAYER_ID = QStringLiteral("p_test");
 constexpr int MAX_PUMPS = 2000;
-
-void quiet_log(const QString&, bool) {}
 
 qint64 allocated_bytes()
 {
@@ -157,7 +154,6 @@ class TestOversizedMessages : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -175,11 +171,6 @@ private:
     QPointer<ArenaGame> _arena;
     int _marker = 1;
 };
-
-void TestOversizedMessages::initTestCase()
-{
-    Log::set_sink(quiet_log);
-}
 
 void TestOversizedMessages::init()
 {

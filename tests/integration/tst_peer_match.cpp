@@ -7,7 +7,6 @@
 #include "arena/sim/MovementStep.h"
 #include "arena/sim/TickMessage.h"
 #include "engine/json/Json.h"
-#include "engine/os/Log.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -152,15 +151,12 @@ public:
     std::vector<ordered_json> messages;
 };
 
-void quiet_log(const QString&, bool) {}
-
 }  // namespace
 
 class TestPeerMatch : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void cleanup();
 
     void join_answers_and_ticks_carry_every_field();
@@ -196,11 +192,6 @@ private:
     PeerGame* _game = nullptr;
     std::vector<std::unique_ptr<PlayerSocket>> _players;
 };
-
-void TestPeerMatch::initTestCase()
-{
-    Log::set_sink(quiet_log);
-}
 
 void TestPeerMatch::cleanup()
 {

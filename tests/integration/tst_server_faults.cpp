@@ -5,11 +5,11 @@
 #include "arena/ArenaGame.h"
 #include "arena/ArenaHud.h"
 #include "engine/SceneTree.h"
-#include "engine/os/Log.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerGame.h"
 #include "peer/PeerServer.h"
 #include "support/ClientFixture.h"
+#include "support/LogCapture.h"
 #include "ui/LocaleManager.h"
 
 #include <QCoreApplication>
@@ -28,13 +28,6 @@ constexpr int MAX_FRAMES = 1200;
 const QString PLAYER_ID = QStringLiteral("p_test");
 const QString ROOM_ID = QStringLiteral("room_frostbite_1");
 const QString CONNECTING_PREFIX = QStringLiteral("[NetworkManager] Connecting to WebSocket URL: ");
-
-QStringList g_console;
-
-void record_log(const QString& line, bool)
-{
-    g_console << line;
-}
 
 }  // namespace
 
@@ -59,23 +52,23 @@ private:
     void frame();
     bool play_until(const std::function<bool()>& done, int max_frames = MAX_FRAMES);
     bool playing_in_room() const;
-    int connection_attempts() const { return static_cast<int>(g_console.filter(CONNECTING_PREFIX).size()); }
+    int connection_attempts() const { return static_cast<int>(_log.lines().filter(CONNECTING_PREFIX).size()); }
     QString status() const { return _arena->hud().nodes().network_status->text(); }
 
     QPointer<ArenaGame> _arena;
     PeerGame* _game = nullptr;
     bool _stalled = false;
     int _frames = 0;
+    LogCapture _log;
 };
 
 void TestServerFaults::initTestCase()
 {
-    Log::set_sink(record_log);
 }
 
 void TestServerFaults::init()
 {
-    g_console.clear();
+    _log.clear();
     QVERIFY(set_up_client({.device_locale = QStringLiteral("tr_TR"), .player_id = PLAYER_ID}));
     start_game();
     _locale->set_language(QStringLiteral("tr"));

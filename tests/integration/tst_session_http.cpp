@@ -2,7 +2,6 @@
 // resume, the profile after a match, push-token registration, a late reply after logout, and
 // what the socket carries after a name change or a logout.
 
-#include "engine/os/Log.h"
 #include "engine/storage/ConfigFile.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/MemoryCredentialStore.h"
@@ -10,6 +9,7 @@
 #include "network/NetworkManager.h"
 #include "network/PlayerSession.h"
 #include "peer/PeerServer.h"
+#include "support/LogCapture.h"
 #include "support/TempUserData.h"
 
 #include <QSignalSpy>
@@ -24,13 +24,6 @@ namespace {
 constexpr int WAIT_MS = 3000;
 constexpr double FRAME = 1.0 / 60.0;
 const QString USER = QStringLiteral("user");
-
-QStringList g_lines;
-
-void capture(const QString& line, bool /*is_warning*/)
-{
-    g_lines.append(line);
-}
 
 QString settings_path()
 {
@@ -64,8 +57,6 @@ class TestSessionHttp : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Log::set_sink(&capture); }
-    void cleanupTestCase() { Log::set_sink(nullptr); }
     void init();
     void cleanup();
 
@@ -90,11 +81,12 @@ private:
     std::unique_ptr<TempUserData> _user_data;
     std::unique_ptr<PeerServer> _peer;
     std::unique_ptr<NetworkManager> _nm;
+    LogCapture _log;
 };
 
 void TestSessionHttp::init()
 {
-    g_lines.clear();
+    _log.clear();
     _user_data = std::make_unique<TempUserData>();
     QVERIFY(_user_data->is_valid());
     CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
@@ -275,8 +267,8 @@ void TestSessionHttp::push_token_is_registered_and_never_printed()
     QCOMPARE(requests_to("/api/notifications/register-token").last().json().value("userId", ""),
              std::string("acct-42"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(g_lines.contains("[NetworkManager] FCM token registered on server, HTTP 200"), WAIT_MS);
-    for (const QString& line : std::as_const(g_lines)) {
+    QTRY_VERIFY_WITH_TIMEOUT(_log.lines().contains("[NetworkManager] FCM token registered on server, HTTP 200"), WAIT_MS);
+    for (const QString& line : _log.lines()) {
         QVERIFY2(!line.contains("fcm-7d1e-secret"), qPrintable(line));
     }
 }

@@ -2,13 +2,13 @@
 // talking to the peer server over real sockets on 127.0.0.1.
 
 #include "engine/SceneTree.h"
-#include "engine/os/Log.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/MemoryCredentialStore.h"
 #include "network/NetworkManager.h"
 #include "network/SocketChannel.h"
 #include "peer/PeerServer.h"
 #include "support/FramePump.h"
+#include "support/LogCapture.h"
 #include "support/TempUserData.h"
 
 #include <QCoreApplication>
@@ -41,31 +41,6 @@ const QString RECONNECT_LINE = QStringLiteral("[NetworkManager] Attempting auto-
 const QByteArray SENTINEL = R"({"type":"notification","sentinel":true})";
 const QString SENTINEL_EVENT = QStringLiteral(R"(notification_received({"type":"notification","sentinel":true}))");
 const QString SENTINEL_ACTION = QStringLiteral("sentinel");
-
-struct LogLine {
-    QString text;
-    bool is_warning = false;
-};
-QList<LogLine> g_log;
-
-void capture_log(const QString& line, bool is_warning)
-{
-    g_log.append({line, is_warning});
-}
-
-int count_lines(const QString& prefix, bool warnings = false)
-{
-    int count = 0;
-    for (const LogLine& line : std::as_const(g_log)) {
-        count += (line.is_warning == warnings && line.text.startsWith(prefix)) ? 1 : 0;
-    }
-    return count;
-}
-
-bool has_line(const QString& text)
-{
-    return std::any_of(g_log.cbegin(), g_log.cend(), [&text](const LogLine& line) { return line.text == text; });
-}
 
 QString dump(const JsonValue& value)
 {
@@ -127,6 +102,11 @@ private slots:
     void server_that_never_answers_is_given_up_and_retried();
 
 private:
+    // Plain console lines (not warnings) that start with the prefix.
+    int count_lines(const QString& prefix) const
+    {
+        return _log.count_starting_with(prefix, LogCapture::Kind::Plain);
+    }
     // Processes socket events and runs one frame at a time until the condition holds.
     bool frames_until(const std::function<bool()>& done, int max_ms = WAIT_MS);
     // Processes socket events and runs frames for a while (wall time), whatever happens.
@@ -148,12 +128,12 @@ private:
     std::unique_ptr<PeerServer> _server;
     std::unique_ptr<NetworkManager> _nm;
     QStringList _events;
+    LogCapture _log;
 };
 
 void TestSocketChannel::initTestCase()
 {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    Log::set_sink(capture_log);
 }
 
 void TestSocketChannel::init()
@@ -174,12 +154,12 @@ void TestSocketChannel::init()
     _nm->set_jwt_token(TOKEN);
     _nm->set_equipped_cosmetics(JsonValue::parse(R"({"head":{"id":"hat_1","name":"Beanie"},"glasses":{},"scarf":"x"})"));
     record_signals();
-    g_log.clear();
+    _log.clear();
 }
 
 void TestSocketChannel::cleanup()
 {
-    for (const LogLine& line : std::as_const(g_log)) {
+    for (const LogCapture::Line& line : _log.all()) {
         QVERIFY2(!line.text.contains(TOKEN), qPrintable("the session token reached the log: " + line.text));
     }
     _nm.reset();
@@ -188,7 +168,7 @@ void TestSocketChannel::cleanup()
     _user_data.reset();
     CredentialStore::set_instance_for_tests(nullptr);
     _events.clear();
-    g_log.clear();
+    _log.clear();
 }
 
 void TestSocketChannel::record_signals()
@@ -354,8 +334,8 @@ void TestSocketChannel::open_edge_sends_listeners_auth_rejoin_then_queue()
     }
     QCOMPARE(received, expected);
     QCOMPARE(count_lines(CONNECTING_PREFIX), 1);
-    QVERIFY(has_line(QStringLiteral("[NetworkManager] WebSocket connected to 127.0.0.1:%1").arg(_server->port())));
-    QVERIFY(has_line(QStringLiteral("[NetworkManager] Auto-joined room on connect: room_frostbite_1")));
+    QVERIFY(_log.contains(QStringLiteral("[NetworkManager] WebSocket connected to 127.0.0.1:%1").arg(_server->port())));
+    QVERIFY(_log.contains(QStringLiteral("[NetworkManager] Auto-joined room on connect: room_frostbite_1")));
     QCOMPARE(_events, QStringList{"connected_to_server"});
 
     // The queue was emptied by the flush: the next connect sends only auth and the re-join.
@@ -462,7 +442,7 @@ void TestSocketChannel::client_messages_keep_key_order_and_number_kinds()
     QVERIFY(frames_until([&] { return _server->received_frames().size() > before; }));
     QCOMPARE(_server->received_frames().back().text, text);
     if (!log_line.isEmpty()) {
-        QVERIFY2(has_line(log_line), qPrintable(log_line));
+        QVERIFY2(_log.contains(log_line), qPrintable(log_line));
     }
 }
 
@@ -607,7 +587,7 @@ void TestSocketChannel::disconnect_websocket_reconnects_only_with_a_room()
     QVERIFY(!_nm->is_connected_to_server());
     // No frame runs while the server notices, so the reconnect period counts from the close.
     QVERIFY(events_until([&] { return !_server->client_ids().contains(first_client); }));
-    g_log.clear();
+    _log.clear();
 
     frames(RECONNECT_FRAMES - 1);
     QCOMPARE(count_lines(RECONNECT_LINE), 0);
@@ -652,8 +632,8 @@ void TestSocketChannel::server_close_keeps_the_room_and_rejoins()
     QVERIFY(_server->disconnect_client(id));
     QVERIFY(frames_until([this] { return _events.contains("connection_closed"); }));
     QCOMPARE(_events, (QStringList{"room_join_failed(room_full,Sunucu hatası)", "connection_closed"}));
-    QVERIFY(has_line(QStringLiteral("[NetworkManager] Server error received: room_full - Sunucu hatası")));
-    QVERIFY(has_line(QStringLiteral("[NetworkManager] WebSocket connection closed.")));
+    QVERIFY(_log.contains(QStringLiteral("[NetworkManager] Server error received: room_full - Sunucu hatası")));
+    QVERIFY(_log.contains(QStringLiteral("[NetworkManager] WebSocket connection closed.")));
     QVERIFY(!_nm->is_connected_to_server());
     QCOMPARE(_nm->current_room_id(), QStringLiteral("room_1"));
     QCOMPARE(_nm->current_team(), 2);
@@ -718,14 +698,14 @@ void TestSocketChannel::unstartable_url_warns_and_retries()
     _nm->set_server_host(QStringLiteral("bad host"));
     _nm->join_room({QStringLiteral("room_1"), 1, QString()});
     const QString warning = QStringLiteral("Could not connect to WebSocket URL: ws://bad host:%1/ws").arg(_server->port());
-    QCOMPARE(count_lines(warning, true), 1);
+    QCOMPARE(_log.count_starting_with(warning, LogCapture::Kind::Warning), 1);
     QVERIFY(!_nm->is_connected_to_server());
 
     frames(RECONNECT_FRAMES - 1);
     QCOMPARE(count_lines(RECONNECT_LINE), 0);
     frames(1);
     QCOMPARE(count_lines(RECONNECT_LINE), 1);
-    QCOMPARE(count_lines(warning, true), 2);
+    QCOMPARE(_log.count_starting_with(warning, LogCapture::Kind::Warning), 2);
 
     // Once the address is right, the next attempt delivers what waited.
     _nm->set_server_host(QStringLiteral("127.0.0.1"));
@@ -797,7 +777,7 @@ void TestSocketChannel::connection_attempts_follow_the_reconnect_period()
     // Nothing listens on the port any more: every attempt is refused.
     _server.reset();
     _nm->set_current_room_id(room);
-    g_log.clear();
+    _log.clear();
 
     QList<double> attempts;
     constexpr int FRAMES = 300;  // 5.0 s
@@ -828,7 +808,7 @@ void TestSocketChannel::server_text_reaches_the_console_on_one_line()
     const QString prefix = QStringLiteral("[NetworkManager] Server error received: ");
     QCOMPARE(count_lines(prefix), 1);
     QCOMPARE(count_lines(QStringLiteral("[NetworkManager] WebSocket connected to evil")), 0);
-    for (const LogLine& line : std::as_const(g_log)) {
+    for (const LogCapture::Line& line : _log.all()) {
         if (line.text.startsWith(prefix)) {
             QVERIFY(!line.text.contains(u'\n'));
             QVERIFY(line.text.contains(QStringLiteral("room_full [NetworkManager] WebSocket connected to evil:1 %1")));

@@ -1,8 +1,11 @@
 #include "support/HttpCallHarness.h"
 
-#include "engine/os/Log.h"
 #include "engine/storage/ConfigFile.h"
+#include "engine/storage/CredentialStore.h"
+#include "engine/storage/MemoryCredentialStore.h"
 #include "engine/storage/UserData.h"
+#include "peer/PeerServer.h"
+#include "support/TempUserData.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,15 +15,6 @@
 #include <QTimer>
 
 namespace HttpCallHarness {
-
-namespace {
-QStringList g_console;
-
-void append_line(const QString& line, bool /*is_warning*/)
-{
-    g_console.append(line);
-}
-}  // namespace
 
 void Outcome::record(bool result, const QString& text)
 {
@@ -76,27 +70,6 @@ quint16 closed_port()
     return port;
 }
 
-ConsoleCapture::ConsoleCapture()
-{
-    g_console.clear();
-    Log::set_sink(&append_line);
-}
-
-ConsoleCapture::~ConsoleCapture()
-{
-    Log::set_sink(nullptr);
-}
-
-const QStringList& ConsoleCapture::lines()
-{
-    return g_console;
-}
-
-void ConsoleCapture::clear()
-{
-    g_console.clear();
-}
-
 QMap<QString, QString> state_of(const NetworkManager& nm)
 {
     return {
@@ -131,6 +104,74 @@ bool session_is_active()
     ConfigFile settings;
     settings.load(UserData::path("settings.cfg"));
     return settings.get_bool("user", "has_active_session");
+}
+
+Fixture::Fixture() = default;
+
+Fixture::~Fixture() = default;
+
+bool Fixture::set_up_http()
+{
+    _console = std::make_unique<LogCapture>();
+    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
+    _user_data = std::make_unique<TempUserData>();
+    _server = std::make_unique<PeerServer>();
+    const bool listening = _server->listen(0);
+
+    _nm = std::make_unique<NetworkManager>();
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_http_port(_server->port());
+    _nm->set_server_ws_port(_server->port());
+    _nm->set_user_id(USER_ID);
+    _nm->set_player_id(PLAYER_ID);
+    _outcome = Outcome();
+    return _user_data->is_valid() && listening;
+}
+
+void Fixture::tear_down_http()
+{
+    _nm.reset();
+    _server.reset();
+    _user_data.reset();
+    CredentialStore::set_instance_for_tests(nullptr);
+    const QStringList console = _console ? _console->lines() : QStringList();
+    _console.reset();
+    for (const QString& line : console) {
+        QVERIFY2(!line.contains("secret"), qPrintable(line));
+    }
+}
+
+void Fixture::answer(const QString& method, const QString& path, int status, const QByteArray& body)
+{
+    if (status == 0) {
+        _nm->set_server_http_port(closed_port());
+    } else if (status < 0) {
+        _nm->set_server_host(QStringLiteral("no such host"));
+    } else {
+        _server->script_http(method, path, status, body);
+    }
+}
+
+int Fixture::count_requests(const QString& path, int after_sequence) const
+{
+    int count = 0;
+    for (const PeerHttpRequest& request : _server->received_requests()) {
+        count += request.path == path && request.sequence > after_sequence ? 1 : 0;
+    }
+    return count;
+}
+
+const PeerHttpRequest* Fixture::wait_for_request(const QString& path, int after_sequence)
+{
+    const auto find = [&]() -> const PeerHttpRequest* {
+        for (const PeerHttpRequest& request : _server->received_requests()) {
+            if (request.path == path && request.sequence > after_sequence) {
+                return &request;
+            }
+        }
+        return nullptr;
+    };
+    return wait_until([&] { return find() != nullptr; }) ? find() : nullptr;
 }
 
 }  // namespace HttpCallHarness

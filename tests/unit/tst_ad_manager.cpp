@@ -7,12 +7,12 @@
 #include "ads/SimulatedAdWindow.h"
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
-#include "engine/os/Log.h"
 #include "engine/plugins/PluginRegistry.h"
 #include "engine/storage/ConfigFile.h"
 #include "engine/storage/UserData.h"
 #include "network/GoogleAuthPlugin.h"
 #include "support/FakePlugin.h"
+#include "support/LogCapture.h"
 #include "support/TempUserData.h"
 
 #include <QPointer>
@@ -29,15 +29,6 @@ constexpr int FPS = 60;
 const QString PLAYING = QStringLiteral("Video reklam oynatılıyor...\nÖdül için lütfen reklamı tamamlayın.");
 const QString COMPLETED = QStringLiteral("🎉 Reklam tamamlandı!\nÖdül bakiyenize ekleniyor...");
 const QString MOCK_INTERSTITIAL = QStringLiteral("[AdManager] Mock interstitial ad shown");
-
-QStringList g_lines;
-
-void capture(const QString& line, bool is_warning)
-{
-    if (!is_warning) {
-        g_lines.append(line);
-    }
-}
 
 // What the reward callbacks received, in order.
 struct Answers {
@@ -95,12 +86,12 @@ private:
     std::unique_ptr<AnalyticsManager> _analytics;
     std::unique_ptr<AdManager> _ads;
     Answers _answers;
+    LogCapture _log;
 };
 
 void TestAdManager::init()
 {
-    g_lines.clear();
-    Log::set_sink(&capture);
+    _log.clear();
     _user_data = std::make_unique<TempUserData>();
     QVERIFY(_user_data->is_valid());
     _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
@@ -118,7 +109,6 @@ void TestAdManager::cleanup()
     _tree.reset();
     _user_data.reset();
     PluginRegistry::clear();
-    Log::set_sink(nullptr);
 }
 
 SimulatedAdWindow* TestAdManager::open_window() const
@@ -311,12 +301,12 @@ void TestAdManager::disabled_ads_grant_at_once()
     _ads = std::make_unique<AdManager>(AdUnitIds::test_ids());
     _ads->apply_settings(json(R"({"adMode":5})"));
     plugin->clear_calls();
-    g_lines.clear();
+    _log.clear();
 
     _ads->show_rewarded_ad(_answers.callback());
 
     QCOMPARE(_answers.list, QStringList{"true"});
-    QCOMPARE(g_lines, QStringList{"[AdManager] Reklamlar kapalı, doğrudan ödül veriliyor."});
+    QCOMPARE(_log.lines(LogCapture::Kind::Plain), QStringList{"[AdManager] Reklamlar kapalı, doğrudan ödül veriliyor."});
     QCOMPARE(plugin->calls().size(), 0);
     QVERIFY(!open_window());
 }
@@ -362,12 +352,12 @@ void TestAdManager::plugin_answer()
     QVERIFY(!open_window());
     QCOMPARE(_answers.list, QStringList{});
 
-    g_lines.clear();
+    _log.clear();
     plugin->emit_signal(signal_name, args);
     QCOMPARE(_answers.list, QStringList{answer});
     QCOMPARE(completed.size(), answer == "true" ? 1 : 0);
     QCOMPARE(failed.size(), answer == "false" ? 1 : 0);
-    QCOMPARE(g_lines, lines);
+    QCOMPARE(_log.lines(LogCapture::Kind::Plain), lines);
 
     // A second answer finds nothing waiting: only the signal.
     plugin->emit_signal(signal_name, args);
@@ -501,9 +491,9 @@ void TestAdManager::interstitial_interval()
 
     QList<int> shown;
     for (int match = 1; match <= 9; ++match) {
-        g_lines.clear();
+        _log.clear();
         _ads->on_match_finished();
-        if (g_lines.contains(MOCK_INTERSTITIAL)) {
+        if (_log.lines(LogCapture::Kind::Plain).contains(MOCK_INTERSTITIAL)) {
             shown.append(match);
         }
     }

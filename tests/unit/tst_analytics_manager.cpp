@@ -1,9 +1,9 @@
 // Usage events: the console line of every event, the signal before it, and the native bridge path.
 
 #include "analytics/AnalyticsManager.h"
-#include "engine/os/Log.h"
 #include "engine/plugins/PluginRegistry.h"
 #include "support/FakePlugin.h"
+#include "support/LogCapture.h"
 
 #include <QtTest>
 
@@ -11,14 +11,6 @@
 #include <memory>
 
 namespace {
-
-QStringList g_lines;
-QStringList g_warnings;
-
-void capture(const QString& line, bool is_warning)
-{
-    (is_warning ? g_warnings : g_lines).append(line);
-}
 
 using LogCall = std::function<void(AnalyticsManager& analytics)>;
 
@@ -71,18 +63,18 @@ private slots:
     void destroyed_bridge_leaves_the_console();
     void user_id_reaches_the_bridge_and_the_console_data();
     void user_id_reaches_the_bridge_and_the_console();
+
+private:
+    LogCapture _log;
 };
 
 void TestAnalyticsManager::init()
 {
-    g_lines.clear();
-    g_warnings.clear();
-    Log::set_sink(&capture);
+    _log.clear();
 }
 
 void TestAnalyticsManager::cleanup()
 {
-    Log::set_sink(nullptr);
     PluginRegistry::clear();
 }
 
@@ -132,27 +124,27 @@ void TestAnalyticsManager::console_line_of_each_event()
     QFETCH(QString, line);
 
     AnalyticsManager analytics(desktop());
-    g_lines.clear();
+    _log.clear(LogCapture::Kind::Plain);
     log(analytics);
 
-    QCOMPARE(g_lines, QStringList{line});
+    QCOMPARE(_log.lines(LogCapture::Kind::Plain), QStringList{line});
 }
 
 void TestAnalyticsManager::event_logged_comes_first_with_the_fields_in_order()
 {
     AnalyticsManager analytics(desktop());
-    g_lines.clear();
+    _log.clear(LogCapture::Kind::Plain);
     QStringList seen;
     connect(&analytics, &AnalyticsManager::event_logged, this,
-            [&seen](const QString& name, const Json::JsonValue& params) {
+            [this, &seen](const QString& name, const Json::JsonValue& params) {
                 seen.append(name + " " + QString::fromUtf8(Json::dump_compact(params)) + " after "
-                            + QString::number(g_lines.size()) + " lines");
+                            + QString::number(_log.lines(LogCapture::Kind::Plain).size()) + " lines");
             });
 
     analytics.log_cosmetic_ad_unlocked("hat_gold", 3);
 
     QCOMPARE(seen, QStringList{R"(cosmetic_ad_unlocked {"item_id":"hat_gold","ads_watched":3} after 0 lines)"});
-    QCOMPARE(g_lines.size(), 1);
+    QCOMPARE(_log.lines(LogCapture::Kind::Plain).size(), 1);
 }
 
 void TestAnalyticsManager::bridge_lookup_data()
@@ -190,10 +182,10 @@ void TestAnalyticsManager::bridge_lookup()
     }
 
     AnalyticsManager analytics(on_phone ? phone() : desktop());
-    QCOMPARE(g_lines, QStringList{start_line});
+    QCOMPARE(_log.lines(LogCapture::Kind::Plain), QStringList{start_line});
     QCOMPARE(analytics.is_plugin_available(), !receiver.isEmpty());
 
-    g_lines.clear();
+    _log.clear(LogCapture::Kind::Plain);
     analytics.log_guest_login_clicked("Penguin_Ace");
 
     for (const auto& bridge : bridges) {
@@ -206,7 +198,7 @@ void TestAnalyticsManager::bridge_lookup()
     const QStringList console = receiver.isEmpty()
         ? QStringList{R"([Analytics:EVENT] onboarding_guest_login -> {"nickname":"Penguin_Ace"})"}
         : QStringList{};
-    QCOMPARE(g_lines, console);
+    QCOMPARE(_log.lines(LogCapture::Kind::Plain), console);
 }
 
 void TestAnalyticsManager::bridge_method_choice_data()
@@ -232,7 +224,7 @@ void TestAnalyticsManager::bridge_method_choice()
     }
     QVERIFY(PluginRegistry::register_singleton(OWN_BRIDGE, &bridge));
     AnalyticsManager analytics(phone());
-    g_lines.clear();
+    _log.clear(LogCapture::Kind::Plain);
 
     analytics.log_match_start("Buz Kalesi", "seal", 3, true);
     analytics.log_auth_screen_opened();
@@ -246,8 +238,8 @@ void TestAnalyticsManager::bridge_method_choice()
                                   {used, {"onboarding_auth_screen_opened", QVariantList{}}}};
     QCOMPARE(bridge.calls(), expected);
     // A bridge never shares the events with the console; one that takes none says so once.
-    QCOMPARE(g_lines, QStringList{});
-    QCOMPARE(g_warnings.size(), used.isEmpty() ? 1 : 0);
+    QCOMPARE(_log.lines(LogCapture::Kind::Plain), QStringList{});
+    QCOMPARE(_log.warnings().size(), used.isEmpty() ? 1 : 0);
 }
 
 void TestAnalyticsManager::destroyed_bridge_leaves_the_console()
@@ -257,12 +249,12 @@ void TestAnalyticsManager::destroyed_bridge_leaves_the_console()
     QVERIFY(PluginRegistry::register_singleton(FIREBASE, bridge.get()));
     AnalyticsManager analytics(phone());
     bridge.reset();
-    g_lines.clear();
+    _log.clear(LogCapture::Kind::Plain);
 
     analytics.log_interstitial_ad_shown(2);
 
     QVERIFY(!analytics.is_plugin_available());
-    QCOMPARE(g_lines, QStringList{R"([Analytics:EVENT] interstitial_ad_shown -> {"matches_played":2})"});
+    QCOMPARE(_log.lines(LogCapture::Kind::Plain), QStringList{R"([Analytics:EVENT] interstitial_ad_shown -> {"matches_played":2})"});
 }
 
 void TestAnalyticsManager::user_id_reaches_the_bridge_and_the_console_data()
@@ -289,12 +281,12 @@ void TestAnalyticsManager::user_id_reaches_the_bridge_and_the_console()
     }
     QVERIFY(PluginRegistry::register_singleton(OWN_BRIDGE, &bridge));
     AnalyticsManager analytics(phone());
-    g_lines.clear();
+    _log.clear(LogCapture::Kind::Plain);
 
     analytics.set_user_id("u_42");
 
     QCOMPARE(bridge.call_names(), used.isEmpty() ? QStringList{} : QStringList{used});
-    QCOMPARE(g_lines, QStringList{"[Analytics:USER_ID] u_42"});
+    QCOMPARE(_log.lines(LogCapture::Kind::Plain), QStringList{"[Analytics:USER_ID] u_42"});
 }
 
 QTEST_GUILESS_MAIN(TestAnalyticsManager)

@@ -12,7 +12,6 @@
 #include "arena/sim/MapRules.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/layout/NodePath.h"
-#include "engine/os/Log.h"
 #include "engine/physics/PhysicsBox.h"
 #include "engine/render3d/Camera3D.h"
 #include "engine/render3d/Scene3D.h"
@@ -36,8 +35,6 @@ QString data_file(const QString& name)
 {
     return qEnvironmentVariable("KELVORA_SOURCE_DIR") + QStringLiteral("/tests/unit/data/") + name;
 }
-
-void ignore_log(const QString&, bool) {}
 
 using Accessor = std::function<QObject*(const ArenaHud::Nodes&)>;
 
@@ -151,9 +148,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("KELVORA_SOURCE_DIR"), "CTest sets KELVORA_SOURCE_DIR");
-        Log::set_sink(ignore_log);
     }
-    void cleanupTestCase() { Log::set_sink(nullptr); }
 
     void hud_elements_are_found_at_their_paths_data();
     void hud_elements_are_found_at_their_paths();

@@ -8,9 +8,9 @@
 #include "engine/SceneTree.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioVoice.h"
-#include "engine/os/Log.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/ConfigFile.h"
+#include "support/LogCapture.h"
 #include "support/TempUserData.h"
 
 #include <QCheckBox>
@@ -49,13 +49,6 @@ QByteArray file_bytes(const QString& path)
 QString clip_name(const AudioVoice* voice)
 {
     return voice && voice->clip() ? voice->clip()->name() : QString();
-}
-
-QStringList g_lines;
-
-void capture_line(const QString& line, bool /*is_warning*/)
-{
-    g_lines.append(line);
 }
 
 }  // namespace
@@ -111,6 +104,7 @@ private:
     std::unique_ptr<QTemporaryDir> _sounds;
     std::unique_ptr<SceneTree> _tree;
     std::unique_ptr<AudioManager> _audio;
+    LogCapture _log;
 };
 
 void TestAudioManager::init()
@@ -118,13 +112,11 @@ void TestAudioManager::init()
     _user_data = std::make_unique<TempUserData>();
     QVERIFY(_user_data->is_valid());
     _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    g_lines.clear();
-    Log::set_sink(capture_line);
+    _log.clear();
 }
 
 void TestAudioManager::cleanup()
 {
-    Log::set_sink(nullptr);
     _audio.reset();
     _tree.reset();
     _sounds.reset();
@@ -423,8 +415,8 @@ void TestAudioManager::music_fades_in_at_start_and_ambience_loops()
     QVERIFY2(qAbs(music->volume_db() - -24.5) < 0.01, qPrintable(QString::number(music->volume_db())));
     _tree->advance_seconds(0.5);
     QCOMPARE(music->volume_db(), AudioManager::BGM_LOBBY_DB);
-    QVERIFY(g_lines.contains(QStringLiteral("[AudioManager] BGM playing (Target Vol: -9.0 dB).")));
-    QVERIFY(g_lines.contains(QStringLiteral("[AudioManager] Arena ambient playing successfully (Vol: -14.0 dB).")));
+    QVERIFY(_log.lines().contains(QStringLiteral("[AudioManager] BGM playing (Target Vol: -9.0 dB).")));
+    QVERIFY(_log.lines().contains(QStringLiteral("[AudioManager] Arena ambient playing successfully (Vol: -14.0 dB).")));
 }
 
 void TestAudioManager::music_level_follows_the_screens_data()
@@ -557,7 +549,7 @@ void TestAudioManager::cached_music_is_used_from_10000_bytes()
     QVERIFY(music->is_playing());
     QCOMPARE(clip_name(music), used ? path : QStringLiteral("lobby_theme.mp3"));
     const QString loaded = QStringLiteral("[AudioManager] Loaded cached BGM (%1 KB) from %2").arg(cache.size() / 1024).arg(path);
-    QCOMPARE(g_lines.contains(loaded), used);
+    QCOMPARE(_log.lines().contains(loaded), used);
     // The cache is only read.
     QCOMPARE(file_bytes(path), cache);
 }
@@ -592,7 +584,7 @@ void TestAudioManager::mute_round_trip_keeps_other_settings()
     QCOMPARE(saved.get_value(QStringLiteral("audio"), QStringLiteral("muted")), QVariant(false));
     QCOMPARE(saved.get_text(QStringLiteral("locale"), QStringLiteral("lang")), QStringLiteral("en"));
     QCOMPARE(saved.get_int(QStringLiteral("network"), QStringLiteral("server_port")), 5100);
-    QVERIFY(g_lines.contains(QStringLiteral("[AudioManager] Mute state changed: is_muted=false")));
+    QVERIFY(_log.lines().contains(QStringLiteral("[AudioManager] Mute state changed: is_muted=false")));
 }
 
 void TestAudioManager::mute_state_at_start_data()

@@ -1,10 +1,10 @@
 // The credential stores: secrets round-trip, the file store stays owner-only, nothing is logged.
 
-#include "engine/os/Log.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/FileCredentialStore.h"
 #include "engine/storage/MemoryCredentialStore.h"
 #include "engine/storage/UserData.h"
+#include "support/LogCapture.h"
 #include "support/TempUserData.h"
 
 #include <QDir>
@@ -24,13 +24,6 @@ Q_DECLARE_METATYPE(StoreFactory)
 namespace {
 
 const QString SECRET = QStringLiteral("tok-\"quoted\"\n[user]\nçğ⛄-5f0c9a");
-
-QStringList g_logged;
-
-void capture(const QString& line, bool)
-{
-    g_logged.append(line);
-}
 
 int file_mode(const QString& path)
 {
@@ -58,12 +51,10 @@ private slots:
     {
         _user_data = std::make_unique<TempUserData>();
         QVERIFY(_user_data->is_valid());
-        g_logged.clear();
-        Log::set_sink(capture);
+        _log.clear();
     }
     void cleanup()
     {
-        Log::set_sink(nullptr);
         CredentialStore::set_instance_for_tests(nullptr);
         _user_data.reset();
     }
@@ -81,6 +72,7 @@ private slots:
 
 private:
     std::unique_ptr<TempUserData> _user_data;
+    LogCapture _log;
 };
 
 void TestCredentialStore::secrets_round_trip_data()
@@ -112,7 +104,7 @@ void TestCredentialStore::secrets_round_trip()
     QCOMPARE(check.read("session_token"), std::nullopt);
     QVERIFY(check.remove("session_token"));
     QCOMPARE(check.read("refresh_token"), std::optional<QString>(SECRET));
-    QVERIFY(!g_logged.join('\n').contains("5f0c9a"));
+    QVERIFY(!_log.lines().join('\n').contains("5f0c9a"));
 }
 
 void TestCredentialStore::file_store_is_owner_only_and_apart_from_settings()
@@ -182,7 +174,7 @@ void TestCredentialStore::failed_removal_is_reported()
     QVERIFY(QDir().mkpath(path + "/inner"));
     FileCredentialStore store;
     QVERIFY(!store.remove("session_token"));
-    QVERIFY(!g_logged.isEmpty());
+    QVERIFY(!_log.lines().isEmpty());
 }
 
 void TestCredentialStore::file_store_failure_is_reported_without_the_secret()
@@ -193,8 +185,8 @@ void TestCredentialStore::file_store_failure_is_reported_without_the_secret()
     FileCredentialStore store(blocker + "/credentials.json");
     QVERIFY(!store.write("session_token", SECRET));
     QCOMPARE(store.read("session_token"), std::nullopt);
-    QVERIFY(!g_logged.isEmpty());
-    QVERIFY(!g_logged.join('\n').contains("5f0c9a"));
+    QVERIFY(!_log.lines().isEmpty());
+    QVERIFY(!_log.lines().join('\n').contains("5f0c9a"));
 }
 
 void TestCredentialStore::default_store_answers_quickly()

@@ -2,7 +2,7 @@
 
 #include "engine/layout/LayoutLoader.h"
 #include "engine/layout/NodePath.h"
-#include "engine/os/Log.h"
+#include "support/LogCapture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,15 +14,6 @@
 #include <memory>
 
 namespace {
-
-QStringList g_warnings;
-
-void capture_line(const QString& line, bool is_warning)
-{
-    if (is_warning) {
-        g_warnings.append(line);
-    }
-}
 
 QString data_file(const QString& name)
 {
@@ -56,25 +47,24 @@ private slots:
 
 private:
     std::unique_ptr<QWidget> _screen;
+    LogCapture _log;
 };
 
 void TestLayout::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("KELVORA_SOURCE_DIR"), "CTest sets KELVORA_SOURCE_DIR");
-    Log::set_sink(&capture_line);
     _screen.reset(LayoutLoader::load(data_file(QStringLiteral("NestedPanels.ui")), nullptr));
     QVERIFY(_screen);
 }
 
 void TestLayout::init()
 {
-    g_warnings.clear();
+    _log.clear();
 }
 
 void TestLayout::cleanupTestCase()
 {
     _screen.reset();
-    Log::set_sink(nullptr);
 }
 
 void TestLayout::resolves_layout_paths_data()
@@ -105,7 +95,7 @@ void TestLayout::loads_a_layout_from_a_file()
     QVERIFY(screen);
     QCOMPARE(screen->objectName(), QStringLiteral("Screen"));
     QCOMPARE(screen->parentWidget(), &parent);
-    QVERIFY(g_warnings.isEmpty());
+    QVERIFY(_log.warnings().isEmpty());
 }
 
 void TestLayout::bad_layouts_load_as_null_with_a_warning_data()
@@ -125,7 +115,7 @@ void TestLayout::bad_layouts_load_as_null_with_a_warning()
     QWidget parent;
     QCOMPARE(LayoutLoader::load(layout_path, &parent), nullptr);
     QVERIFY(parent.findChildren<QWidget*>().isEmpty());
-    QCOMPARE(g_warnings.size(), 1);
+    QCOMPARE(_log.warnings().size(), 1);
 }
 
 void TestLayout::finds_nodes_by_path_data()

@@ -5,7 +5,6 @@
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
 #include "engine/TransformEffect.h"
-#include "engine/os/Log.h"
 #include "engine/os/OsServices.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/MemoryCredentialStore.h"
@@ -38,8 +37,6 @@ constexpr double FRAME = 1.0 / 60.0;
 const QString LOBBY = QStringLiteral("scenes/MainMenu");
 const QString ARENA = QStringLiteral("scenes/ArenaGame");
 
-void quiet_log(const QString&, bool) {}
-
 QString data_file(const char* name)
 {
     return qEnvironmentVariable("KELVORA_SOURCE_DIR") + QStringLiteral("/tests/unit/data/") + QLatin1String(name);
@@ -51,7 +48,6 @@ class TestLobbyFrame : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -82,11 +78,6 @@ private:
     std::unique_ptr<LocaleManager> _locale;
     QString _layout;
 };
-
-void TestLobbyFrame::initTestCase()
-{
-    Log::set_sink(quiet_log);
-}
 
 void TestLobbyFrame::init()
 {

@@ -3,7 +3,6 @@
 
 #include "engine/SceneTree.h"
 #include "engine/TransformEffect.h"
-#include "engine/os/Log.h"
 #include "engine/os/OsServices.h"
 #include "lobby/RoomCard.h"
 #include "lobby/RoomList.h"
@@ -26,8 +25,6 @@
 using Json::JsonValue;
 
 namespace {
-
-void quiet_log(const QString&, bool) {}
 
 RoomRecord room(const QString& id, const QString& name, const QString& map, int players, int places = 10)
 {
@@ -56,7 +53,6 @@ class TestLobbyRooms : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -87,11 +83,6 @@ private:
     QLabel* _stats = nullptr;
     std::unique_ptr<RoomList> _rooms;
 };
-
-void TestLobbyRooms::initTestCase()
-{
-    Log::set_sink(quiet_log);
-}
 
 void TestLobbyRooms::init()
 {

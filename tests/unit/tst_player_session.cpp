@@ -3,7 +3,6 @@
 
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
-#include "engine/os/Log.h"
 #include "engine/plugins/PluginRegistry.h"
 #include "engine/storage/ConfigFile.h"
 #include "engine/storage/CredentialStore.h"
@@ -16,6 +15,7 @@
 #include "network/PlayerSession.h"
 #include "network/ServerAddress.h"
 #include "support/FakePlugin.h"
+#include "support/LogCapture.h"
 #include "support/TempUserData.h"
 
 #include <QDir>
@@ -29,13 +29,6 @@
 using Json::JsonValue;
 
 namespace {
-
-QStringList g_lines;
-
-void capture(const QString& line, bool /*is_warning*/)
-{
-    g_lines.append(line);
-}
 
 const QRegularExpression UUID_V4(
     QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
@@ -108,8 +101,6 @@ class TestPlayerSession : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Log::set_sink(&capture); }
-    void cleanupTestCase() { Log::set_sink(nullptr); }
     void init();
     void cleanup();
 
@@ -154,11 +145,12 @@ private:
     std::unique_ptr<TempUserData> _user_data;
     MemoryCredentialStore* _store = nullptr;
     std::unique_ptr<NetworkManager> _nm;
+    LogCapture _log;
 };
 
 void TestPlayerSession::init()
 {
-    g_lines.clear();
+    _log.clear();
     _user_data = std::make_unique<TempUserData>();
     QVERIFY(_user_data->is_valid());
     auto store = std::make_unique<MemoryCredentialStore>();
@@ -320,7 +312,7 @@ void TestPlayerSession::session_round_trip_keeps_the_token_out_of_settings()
     QCOMPARE(resumed.next_level_wins_needed(), 3);
     QCOMPARE(resumed.equipped_cosmetics(), JsonValue({{"head", item("hat_01", "head")}}));
 
-    for (const QString& line : std::as_const(g_lines)) {
+    for (const QString& line : _log.lines()) {
         QVERIFY2(!line.contains("tok-9f2c-secret"), qPrintable(line));
     }
 }
@@ -340,7 +332,7 @@ void TestPlayerSession::legacy_token_moves_into_the_credential_store()
     QCOMPARE(_store->read("jwt_token"), std::optional<QString>("old-tok-77"));
     QVERIFY(nm.load_session());
     QCOMPARE(nm.jwt_token(), QStringLiteral("old-tok-77"));
-    for (const QString& line : std::as_const(g_lines)) {
+    for (const QString& line : _log.lines()) {
         QVERIFY2(!line.contains("old-tok-77"), qPrintable(line));
     }
 }
@@ -627,13 +619,13 @@ void TestPlayerSession::cosmetics_file_merges_into_memory()
     nm.set_equipped_cosmetics(JsonValue::object());
     nm.set_equipped_cosmetic(QStringLiteral("glasses"), item("goggles_02", "glasses"));
     write_file("equipped_cosmetics.json", R"({"head":{"id":"hat_01","slot":"head"}})");
-    g_lines.clear();
+    _log.clear();
 
     nm.load_equipped_cosmetics();
 
     const JsonValue expected = {{"glasses", item("goggles_02", "glasses")}, {"head", item("hat_01", "head")}};
     QCOMPARE(nm.equipped_cosmetics(), expected);
-    QCOMPARE(g_lines, QStringList{"[NetworkManager] Loaded 2 equipped cosmetics from local cache"});
+    QCOMPARE(_log.lines(), QStringList{"[NetworkManager] Loaded 2 equipped cosmetics from local cache"});
 
     nm.save_equipped_cosmetics();
     QCOMPARE(JsonFile::read(UserData::path("equipped_cosmetics.json")), expected);
@@ -664,12 +656,12 @@ void TestPlayerSession::coins_cache()
     if (!file.isEmpty()) {
         write_file("player_coins.json", file);
     }
-    g_lines.clear();
+    _log.clear();
 
     nm.load_user_coins();
 
     QCOMPARE(nm.user_coins(), expected_coins);
-    QCOMPARE(g_lines, expected_lines);
+    QCOMPARE(_log.lines(), expected_lines);
 
     nm.set_user_coins(321);
     nm.save_user_coins();
@@ -784,7 +776,7 @@ void TestPlayerSession::server_address_precedence()
         QVERIFY(settings.save(settings_path()));
     }
     NetworkManager& nm = start();
-    g_lines.clear();
+    _log.clear();
 
     ServerAddress::apply(nm, arguments);
 
@@ -793,8 +785,8 @@ void TestPlayerSession::server_address_precedence()
     QCOMPARE(nm.server_ws_port(), port);
     QCOMPARE(nm.use_secure_transport(), secure);
     QCOMPARE(nm.websocket_url(), QStringLiteral("%1://%2:%3/ws").arg(secure ? "wss" : "ws", host).arg(port));
-    QCOMPARE(g_lines.size(), warnings);
-    for (const QString& line : std::as_const(g_lines)) {
+    QCOMPARE(_log.lines().size(), warnings);
+    for (const QString& line : _log.lines()) {
         QVERIFY2(!line.contains(u'\n') && !line.contains(u'\r'), qPrintable(line));
     }
 }

@@ -1,8 +1,8 @@
 // Native plug-ins: the registry of named singletons, method calls and signals.
 
-#include "engine/os/Log.h"
 #include "engine/plugins/PluginRegistry.h"
 #include "support/FakePlugin.h"
+#include "support/LogCapture.h"
 
 #include <QPointer>
 #include <QThread>
@@ -13,15 +13,6 @@
 
 namespace {
 
-QStringList g_warnings;
-
-void capture_line(const QString& line, bool is_warning)
-{
-    if (is_warning) {
-        g_warnings.append(line);
-    }
-}
-
 const QString AUTH_PLUGIN = QStringLiteral("GoogleAuthPlugin");
 
 }  // namespace
@@ -30,8 +21,6 @@ class TestPlugins : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Log::set_sink(&capture_line); }
-    void cleanupTestCase() { Log::set_sink(nullptr); }
     void init();
     void cleanup() { PluginRegistry::clear(); }
 
@@ -51,11 +40,12 @@ private slots:
 
 private:
     std::unique_ptr<FakePlugin> _plugin;
+    LogCapture _log;
 };
 
 void TestPlugins::init()
 {
-    g_warnings.clear();
+    _log.clear();
     _plugin = std::make_unique<FakePlugin>(AUTH_PLUGIN);
 }
 
@@ -100,7 +90,7 @@ void TestPlugins::registry_refuses_a_null_or_second_plugin()
     QVERIFY(!PluginRegistry::register_singleton(AUTH_PLUGIN, &other));
     QCOMPARE(PluginRegistry::get_singleton(AUTH_PLUGIN), _plugin.get());
     QVERIFY(PluginRegistry::register_singleton(AUTH_PLUGIN, _plugin.get()));
-    QCOMPARE(g_warnings.size(), 2);
+    QCOMPARE(_log.warnings().size(), 2);
 }
 
 void TestPlugins::calls_are_recorded_in_order()
@@ -124,7 +114,7 @@ void TestPlugins::calls_are_recorded_in_order()
         {QStringLiteral("echo"), {42, QStringLiteral("x")}},
     };
     QCOMPARE(_plugin->calls(), expected);
-    QVERIFY(g_warnings.isEmpty());
+    QVERIFY(_log.warnings().isEmpty());
 }
 
 void TestPlugins::unknown_method_answers_invalid_with_a_warning()
@@ -133,8 +123,8 @@ void TestPlugins::unknown_method_answers_invalid_with_a_warning()
     QVERIFY(!_plugin->has_method(QStringLiteral("signOut")));
     QVERIFY(!_plugin->call(QStringLiteral("signOut"), {1}).isValid());
     QVERIFY(_plugin->calls().isEmpty());
-    QCOMPARE(g_warnings.size(), 1);
-    QVERIFY(g_warnings.first().contains(QStringLiteral("signOut")));
+    QCOMPARE(_log.warnings().size(), 1);
+    QVERIFY(_log.warnings().first().contains(QStringLiteral("signOut")));
 }
 
 void TestPlugins::signal_reaches_its_callback_only()
