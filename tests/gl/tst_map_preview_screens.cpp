@@ -4,22 +4,18 @@
 #include "ClientApp.h"
 #include "engine/SceneTree.h"
 #include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
 #include "engine/render3d/OffscreenViewport.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "lobby/MainMenu.h"
 #include "lobby/MapPreview.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
-#include "support/TempUserData.h"
+#include "support/ClientFixture.h"
 #include "ui/LocaleManager.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QSet>
 #include <QTest>
 
@@ -45,18 +41,18 @@ int colour_count(const QImage& image)
 
 }  // namespace
 
-class TestMapPreviewScreens : public QObject {
+class TestMapPreviewScreens : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void each_map_in_its_preview_data();
     void each_map_in_its_preview();
+    void cleanup() { tear_down_client(); }
 };
 
 void TestMapPreviewScreens::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     Log::set_sink(quiet_log);
     ClientApp::register_component_makers();
 }
@@ -79,22 +75,11 @@ void TestMapPreviewScreens::each_map_in_its_preview()
     QFETCH(QString, map);
     QFETCH(bool, in_game);
     QFETCH(QString, file);
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    TempUserData user_data;
-    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
+    QVERIFY(set_up_client({.device_locale = QStringLiteral("tr_TR")}));
     {
-        SceneTree tree(SceneTree::ClockMode::Manual);
-        PeerServer server;
-        QVERIFY(server.listen());
-        server.enable_game();
-        NetworkManager nm;
-        nm.set_server_host(QStringLiteral("127.0.0.1"));
-        nm.set_server_ws_port(server.port());
-        nm.set_server_http_port(server.port());
-        LocaleManager::Settings settings;
-        settings.country_lookup_base_url.clear();
-        LocaleManager locale(settings);
-        locale.set_language(lang);
+        SceneTree& tree = *_tree;
+        _server->enable_game();
+        _locale->set_language(lang);
         tree.register_scene(QStringLiteral("scenes/MainMenu"), [] { return new MainMenu(); });
         tree.window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(tree.window()));
@@ -126,8 +111,6 @@ void TestMapPreviewScreens::each_map_in_its_preview()
         QVERIFY(shot.save(QDir::current().filePath(file)));
         QVERIFY2(colour_count(view) > 8, qPrintable(QString::number(colour_count(view))));
     }
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
 }
 
 QTEST_MAIN(TestMapPreviewScreens)

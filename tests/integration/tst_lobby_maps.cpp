@@ -7,11 +7,8 @@
 #include "engine/Screen.h"
 #include "engine/layout/NodePath.h"
 #include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
 #include "engine/render3d/Camera3D.h"
 #include "engine/render3d/OffscreenViewport.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "lobby/KineticScroller.h"
 #include "lobby/MainMenu.h"
 #include "lobby/MapPreview.h"
@@ -23,7 +20,7 @@
 #include "network/NetworkManager.h"
 #include "notifications/NotificationManager.h"
 #include "peer/PeerServer.h"
-#include "support/TempUserData.h"
+#include "support/ClientFixture.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
@@ -31,7 +28,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -79,7 +75,7 @@ QStringList names_of(const QList<MapRecord>& maps)
 
 }  // namespace
 
-class TestLobbyMaps : public QObject {
+class TestLobbyMaps : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
@@ -110,39 +106,20 @@ private:
     QString text_of(const char* label) const { return preview()->label(QString::fromLatin1(label))->text(); }
     QScrollBar* rooms_bar() const;
 
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    std::unique_ptr<LocaleManager> _locale;
     std::unique_ptr<NotificationManager> _notifications;
 };
 
 void TestLobbyMaps::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     Log::set_sink(quiet_log);
     ClientApp::register_component_makers();
 }
 
 void TestLobbyMaps::init()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen());
+    QVERIFY(set_up_client({.device_locale = QStringLiteral("tr_TR")}));
     _server->script_http(QStringLiteral("GET"), QStringLiteral("/api/maps"), 200, SERVER_MAPS);
     _server->script_http(QStringLiteral("GET"), QStringLiteral("/api/rooms"), 200, rooms_json(20));
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
     _locale->set_language(QStringLiteral("tr"));
     _notifications = std::make_unique<NotificationManager>();
     _tree->register_scene(LOBBY, [] { return new MainMenu(); });
@@ -155,12 +132,7 @@ void TestLobbyMaps::cleanup()
 {
     _tree.reset();
     _notifications.reset();
-    _locale.reset();
-    _nm.reset();
-    _server.reset();
-    _user_data.reset();
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
+    tear_down_client();
 }
 
 bool TestLobbyMaps::play_until(const std::function<bool()>& done, int max_ms)
