@@ -139,7 +139,7 @@ void ArenaBenchScene::set_population(int characters, int snowballs)
             penguin ? ComponentFactory::PENGUIN_CHARACTER : ComponentFactory::SEAL_CHARACTER));
         world.entities()->add_child(node);
         auto* character = qobject_cast<ArenaCharacter*>(node);
-        character->setup(QStringLiteral("Player %1").arg(i + 1), penguin ? 1 : 2, true);
+        character->setup(QStringLiteral("Player %1").arg(i + 1), penguin ? TeamId::Penguins : TeamId::Seals, true);
         character->update_state(float(100 - (i * 13) % 80), 100.0f, true);
         _walkers.push_back(node);
     }

@@ -192,7 +192,7 @@ int main(int argc, char** argv)
 
     // The replay alone: the own entry applied with thirty inputs the server has not seen.
     const Json::JsonValue data = Json::parse(text);
-    const TickMessage tick = TickMessage::from_json(data, LOCAL_ID, 1, {});
+    const TickMessage tick = TickMessage::from_json(data, LOCAL_ID, TeamId::Penguins, {});
     const TickPlayerState own_entry = *tick.find_player(LOCAL_ID);
     TickPath replay;
     const double replay_us = mean_us(iterations * 10, [&] {

@@ -76,7 +76,7 @@ void ClientApp::register_component_makers()
             return nullptr;
         }
         root->add_child(character);
-        character->setup(nickname, team, false);
+        character->setup(nickname, team_from_number(team), false);
         delete character->health_bar();
         return character;
     });

@@ -166,7 +166,7 @@ void ArenaGame::_ready()
     // 3. Who the player is.
     if (network) {
         _state.set_local_player_id(network->player_id());
-        _local->sim.local_team = network->current_team();
+        _local->sim.local_team = team_from_number(network->current_team());
     }
 
     // 4. The scenery of the room's map.
@@ -178,7 +178,7 @@ void ArenaGame::_ready()
     }
 
     // 6. Each team starts facing the other's side.
-    const float start_yaw = _local->sim.local_team == team_number(TeamId::Penguins) ? 0.0f : 180.0f;
+    const float start_yaw = _local->sim.local_team == TeamId::Penguins ? 0.0f : 180.0f;
     _controls->camera_yaw = start_yaw;
     _local->sim.local_yaw = start_yaw;
     _world->set_camera_yaw(start_yaw);
@@ -287,10 +287,10 @@ void ArenaGame::_connect_signals()
     _connect_leave_button(nodes.leave_button);
     _connect_leave_button(nodes.match_end_lobby_button);
     if (QAbstractButton* button = nodes.rejoin_penguin_button) {
-        connect(button, &QAbstractButton::clicked, this, [this] { _on_rejoin_pressed(team_number(TeamId::Penguins)); });
+        connect(button, &QAbstractButton::clicked, this, [this] { _on_rejoin_pressed(TeamId::Penguins); });
     }
     if (QAbstractButton* button = nodes.rejoin_seal_button) {
-        connect(button, &QAbstractButton::clicked, this, [this] { _on_rejoin_pressed(team_number(TeamId::Seals)); });
+        connect(button, &QAbstractButton::clicked, this, [this] { _on_rejoin_pressed(TeamId::Seals); });
     }
 }
 
@@ -603,7 +603,7 @@ bool ArenaGame::_leave_for_lobby()
     return true;
 }
 
-void ArenaGame::_on_rejoin_pressed(int team)
+void ArenaGame::_on_rejoin_pressed(TeamId team)
 {
     _match_end->rejoin_as(team);
 }

@@ -132,7 +132,7 @@ public:
     float get_map_ground_height(const QVector3D& pos) const override;
     float get_snowball_drop_start_distance() const override;
     std::optional<QVector3D> solid_hit_between(const QVector3D& from, const QVector3D& to) const override;
-    QString check_projectile_hit(const QVector3D& pos, int shooter_team) const override;
+    QString check_projectile_hit(const QVector3D& pos, TeamId shooter_team) const override;
     void on_projectile_hit_enemy(const QString& target_id, bool is_purple) override;
 
     // PurplePickupHost: who can take the pyramid's pile, and the purple snowballs it gives.
@@ -219,21 +219,21 @@ private:
     // the arena left as it was) when there is no lobby to change to.
     bool _leave_for_lobby();
 
-    void _on_rejoin_pressed(int team);
+    void _on_rejoin_pressed(TeamId team);
     void _rebuild_scoreboard_if_open();
     // Shows or hides "HUD/Controls"; the one writer of it.
     void _show_touch_controls(bool visible);
 
     // MatchEndFlow::Arena
-    int local_team() const override;
+    TeamId local_team() const override;
     void release_controls() override;
     void capture_mouse() override;
     void set_touch_controls_visible(bool visible) override;
     void report_match_result(const MatchEndFlow::Result& result) override;
     void revive_local_player() override;
     void spawn_local_player() override;
-    void place_for_rejoin(int team, const QVector3D& position, float yaw_degrees) override;
-    void join_room(int team) override;
+    void place_for_rejoin(TeamId team, const QVector3D& position, float yaw_degrees) override;
+    void join_room(TeamId team) override;
 
     // ArenaEventFeed::Arena
     void show_hitmarker() override;

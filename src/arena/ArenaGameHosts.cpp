@@ -58,7 +58,7 @@ std::optional<QVector3D> ArenaGame::solid_hit_between(const QVector3D& from, con
     return hit ? std::optional<QVector3D>(hit->position) : std::nullopt;
 }
 
-QString ArenaGame::check_projectile_hit(const QVector3D& pos, int shooter_team) const
+QString ArenaGame::check_projectile_hit(const QVector3D& pos, TeamId shooter_team) const
 {
     // A solid between the ball and a player shields that player, however near the two are.
     return _remotes->check_projectile_hit(pos, shooter_team,
@@ -136,7 +136,7 @@ std::vector<PurplePickupHost::Collector> ArenaGame::remote_collectors() const
 
 // --- the match-end flow ----------------------------------------------------------------------
 
-int ArenaGame::local_team() const
+TeamId ArenaGame::local_team() const
 {
     return _local->sim.local_team;
 }
@@ -181,25 +181,25 @@ void ArenaGame::spawn_local_player()
     _spawn_local_player();
 }
 
-void ArenaGame::place_for_rejoin(int team, const QVector3D& position, float yaw_degrees)
+void ArenaGame::place_for_rejoin(TeamId team, const QVector3D& position, float yaw_degrees)
 {
     LocalPlayerSim& sim = _local->sim;
     sim.local_team = team;
     sim.local_pos = position;
     sim.local_yaw = yaw_degrees;
     if (NetworkManager* network = NetworkManager::get()) {
-        network->set_current_team(team);
+        network->set_current_team(team_number(team));
     }
     _controls->camera_yaw = yaw_degrees;
     _controls->camera_pitch = 0.0f;
 }
 
-void ArenaGame::join_room(int team)
+void ArenaGame::join_room(TeamId team)
 {
     if (NetworkManager* network = NetworkManager::get()) {
         const QString room = network->current_room_id().isEmpty() ? QString::fromLatin1(DEFAULT_ROOM_ID)
                                                                  : network->current_room_id();
-        network->join_room({room, team, network->current_invite_code()});
+        network->join_room({room, team_number(team), network->current_invite_code()});
     }
 }
 

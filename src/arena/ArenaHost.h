@@ -1,6 +1,8 @@
 #pragma once
 // What the live arena offers the snowballs: the ground under a point, when balls start to drop, hits.
 
+#include "rules/TeamId.h"
+
 #include <QString>
 #include <QVector3D>
 
@@ -34,7 +36,7 @@ public:
     virtual float get_snowball_drop_start_distance() const = 0;
     // The id of the player the ball at this point hits, skipping the shooter's own team;
     // an empty string when it hits no one.
-    virtual QString check_projectile_hit(const QVector3D& pos, int shooter_team) const = 0;
+    virtual QString check_projectile_hit(const QVector3D& pos, TeamId shooter_team) const = 0;
     // The local player's own ball hit that enemy: the arena sends the hit to the server.
     virtual void on_projectile_hit_enemy(const QString& target_id, bool is_purple) = 0;
 };

@@ -40,7 +40,7 @@ void ArenaLocalPlayer::spawn_character(const QString& nickname, bool is_canyon, 
     NodeRemoval::free_node(_character);
     _character = nullptr;
 
-    const bool seal = sim.local_team != team_number(TeamId::Penguins);
+    const bool seal = sim.local_team != TeamId::Penguins;
     Node3D* node = ComponentFactory::create(QString::fromLatin1(seal ? ComponentFactory::SEAL_CHARACTER
                                                                      : ComponentFactory::PENGUIN_CHARACTER));
     auto* figure = qobject_cast<ArenaCharacter*>(node);

@@ -55,7 +55,7 @@ void ArenaRemotePlayers::spawn(const RemotePlayer& player)
     if (!_entities) {
         return;
     }
-    const bool seal = player.team != team_number(TeamId::Penguins);
+    const bool seal = player.team != TeamId::Penguins;
     Node3D* node = ComponentFactory::create(QString::fromLatin1(seal ? ComponentFactory::SEAL_CHARACTER
                                                                      : ComponentFactory::PENGUIN_CHARACTER));
     auto* figure = qobject_cast<ArenaCharacter*>(node);
@@ -104,7 +104,7 @@ void ArenaRemotePlayers::clear()
     _set.clear();
 }
 
-QString ArenaRemotePlayers::check_projectile_hit(const QVector3D& pos, int shooter_team,
+QString ArenaRemotePlayers::check_projectile_hit(const QVector3D& pos, TeamId shooter_team,
                                                  const std::function<bool(const QVector3D& centre)>& in_reach) const
 {
     return _set.check_projectile_hit(pos, shooter_team, [this, &in_reach](const QString& id, const QVector3D& centre) {

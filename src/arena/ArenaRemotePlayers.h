@@ -28,7 +28,7 @@ public:
     void clear();
 
     // Players whose character is gone are passed over; in_reach (when given) may shield the others.
-    QString check_projectile_hit(const QVector3D& pos, int shooter_team,
+    QString check_projectile_hit(const QVector3D& pos, TeamId shooter_team,
                                  const std::function<bool(const QVector3D& centre)>& in_reach = {}) const;
 
     const RemotePlayerSet& set() const { return _set; }

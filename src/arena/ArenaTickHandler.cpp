@@ -72,7 +72,7 @@ void ArenaTickHandler::apply_players(const TickMessage& tick)
     if (const TickPlayerState* entry = tick.find_player(local_id)) {
         const bool team_changed = own.reconcile(*entry, nickname, _parts.map.flags().is_canyon);
         if (team_changed && network) {
-            network->set_current_team(own.sim.local_team);
+            network->set_current_team(team_number(own.sim.local_team));
         }
     }
     _parts.remotes.apply_tick(tick.players, local_id);

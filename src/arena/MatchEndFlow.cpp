@@ -86,7 +86,7 @@ void MatchEndFlow::trigger_match_end(const QString& winner, int score_a, int sco
     hide_match_end_overlay();
     _board.enter_post_match();
 
-    const int own_team = _arena.local_team();
+    const TeamId own_team = _arena.local_team();
     const Banner banner = winner_banner(winner, own_team);
     _board.set_winner_banner(text(banner.key), banner.color);
     _board.update_tab_scoreboard();
@@ -95,7 +95,7 @@ void MatchEndFlow::trigger_match_end(const QString& winner, int score_a, int sco
     result.won = is_win(winner, own_team);
     result.map_name = ANALYTICS_MAP_NAME;
     result.duration_sec = played_seconds(_state.latest_time_rem());
-    result.score = own_team == team_number(TeamId::Penguins) ? score_a : score_b;
+    result.score = own_team == TeamId::Penguins ? score_a : score_b;
     result.kills = 0;
     _arena.report_match_result(result);
 }
@@ -133,12 +133,12 @@ bool MatchEndFlow::process(double delta)
     return true;
 }
 
-void MatchEndFlow::rejoin_as(int target_team)
+void MatchEndFlow::rejoin_as(TeamId target_team)
 {
     hide_match_end_overlay();
     _state.set_match_ended(false);
     _arena.revive_local_player();
-    const bool penguins = target_team == team_number(TeamId::Penguins);
+    const bool penguins = target_team == TeamId::Penguins;
     _arena.place_for_rejoin(target_team, penguins ? QVector3D(0.0f, 0.0f, -10.0f) : QVector3D(0.0f, 0.0f, 10.0f),
                             penguins ? 0.0f : 180.0f);
     _arena.join_room(target_team);
@@ -148,14 +148,14 @@ void MatchEndFlow::rejoin_as(int target_team)
     }
 }
 
-bool MatchEndFlow::is_win(const QString& winner, int own_team)
+bool MatchEndFlow::is_win(const QString& winner, TeamId own_team)
 {
-    return (winner == PENGUINS && own_team == team_number(TeamId::Penguins)) || (winner == SEALS && own_team == team_number(TeamId::Seals));
+    return (winner == PENGUINS && own_team == TeamId::Penguins) || (winner == SEALS && own_team == TeamId::Seals);
 }
 
-MatchEndFlow::Banner MatchEndFlow::winner_banner(const QString& winner, int own_team)
+MatchEndFlow::Banner MatchEndFlow::winner_banner(const QString& winner, TeamId own_team)
 {
-    const bool own_penguins = own_team == team_number(TeamId::Penguins);
+    const bool own_penguins = own_team == TeamId::Penguins;
     if (winner == PENGUINS) {
         return own_penguins ? Banner{QStringLiteral("arena_win_penguins_victory"), VICTORY_PENGUINS_COLOR}
                             : Banner{QStringLiteral("arena_win_penguins_defeat"), DEFEAT_COLOR};

@@ -1,6 +1,8 @@
 #pragma once
 // The arena's match end: when a match counts as over, the 15 s end phase and the reset for the next match.
 
+#include "rules/TeamId.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -35,7 +37,7 @@ public:
     class Arena {
     public:
         virtual ~Arena() = default;
-        virtual int local_team() const = 0;
+        virtual TeamId local_team() const = 0;
         // Lets go of every held control and frees the mouse with the arrow cursor.
         virtual void release_controls() = 0;
         // Captures the mouse for aiming.
@@ -48,8 +50,8 @@ public:
         // The own character for the current team, at its start point.
         virtual void spawn_local_player() = 0;
         // Team, position and facing for a rejoin (camera yaw the same, pitch 0).
-        virtual void place_for_rejoin(int team, const QVector3D& position, float yaw_degrees) = 0;
-        virtual void join_room(int team) = 0;
+        virtual void place_for_rejoin(TeamId team, const QVector3D& position, float yaw_degrees) = 0;
+        virtual void join_room(TeamId team) = 0;
     };
 
     using TextLookup = std::function<QString(const QString& key)>;
@@ -95,15 +97,15 @@ public:
     // rest of the screen's frame step (camera, hit marker, remote players) is skipped.
     bool process(double delta);
     // The older result panel's team buttons.
-    void rejoin_as(int target_team);
+    void rejoin_as(TeamId target_team);
 
     bool is_match_ended() const;
     double match_end_countdown() const { return _match_end_countdown; }
     // Whether a running tick has been seen since the start or the last end.
     bool is_armed() const { return _seen_running_match; }
 
-    static bool is_win(const QString& winner, int own_team);
-    static Banner winner_banner(const QString& winner, int own_team);
+    static bool is_win(const QString& winner, TeamId own_team);
+    static Banner winner_banner(const QString& winner, TeamId own_team);
     static Status post_match_status(double remaining);
     // Whole seconds played, from the seconds left; a clock outside the match's length is held inside it.
     static int played_seconds(double time_rem);

@@ -184,8 +184,9 @@ void TabScoreboard::update_tab_scoreboard()
     QBoxLayout* penguins = box_layout_of(_nodes.penguins_list);
     QBoxLayout* seals = box_layout_of(_nodes.seals_list);
     for (const TickPlayerState& player : players) {
-        QBoxLayout* list = player.team == 1 ? penguins : seals;
-        QWidget* parent = player.team == 1 ? _nodes.penguins_list.data() : _nodes.seals_list.data();
+        const bool penguin = player.team == TeamId::Penguins;
+        QBoxLayout* list = penguin ? penguins : seals;
+        QWidget* parent = penguin ? _nodes.penguins_list.data() : _nodes.seals_list.data();
         QWidget* row = create_scoreboard_row(player);
         row->setParent(parent);
         if (list) {

@@ -145,23 +145,23 @@ void TestComponentLooks::figures_snowballs_and_snowman_show_their_colours()
 
     auto* penguin = studio.add(qobject_cast<ArenaCharacter*>(
         ComponentFactory::create(QLatin1String(ComponentFactory::PENGUIN_CHARACTER))));
-    penguin->setup(QStringLiteral("Frosty"), team_number(TeamId::Penguins), false);
+    penguin->setup(QStringLiteral("Frosty"), TeamId::Penguins, false);
     penguin->update_state(100, 100, false);
     penguin->set_rotation_degrees({0, 25, 0});
 
     auto* seal = studio.add(
         qobject_cast<ArenaCharacter*>(ComponentFactory::create(QLatin1String(ComponentFactory::SEAL_CHARACTER))));
-    seal->setup(QStringLiteral("Blubber"), team_number(TeamId::Seals), true);
+    seal->setup(QStringLiteral("Blubber"), TeamId::Seals, true);
     seal->update_state(60, 100, false);
     seal->set_position({4, 0, 0});
     seal->set_rotation_degrees({0, -30, 0});
 
     auto* ball = studio.add(qobject_cast<SnowballProjectile*>(
         ComponentFactory::create(QLatin1String(ComponentFactory::SNOWBALL_PROJECTILE))));
-    ball->setup({-3.0f, 1.0f, 0}, {}, team_number(TeamId::Penguins));
+    ball->setup({-3.0f, 1.0f, 0}, {}, TeamId::Penguins);
     auto* purple_ball = studio.add(qobject_cast<SnowballProjectile*>(
         ComponentFactory::create(QLatin1String(ComponentFactory::SNOWBALL_PROJECTILE))));
-    purple_ball->setup({-2.6f, 1.0f, 0}, {}, team_number(TeamId::Penguins), true, true, true);
+    purple_ball->setup({-2.6f, 1.0f, 0}, {}, TeamId::Penguins, true, true, true);
 
     Node3D* snowman = studio.add(SnowmanBuilder::create_snowman({8, 0, 0}, 20.0f));
 

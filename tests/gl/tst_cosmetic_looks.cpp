@@ -78,7 +78,7 @@ void TestCosmeticLooks::penguin_and_seal_wear_items()
     auto* penguin = qobject_cast<ArenaCharacter*>(
         ComponentFactory::create(QLatin1String(ComponentFactory::PENGUIN_CHARACTER)));
     scene.root()->add_child(penguin);
-    penguin->setup(QStringLiteral("Frosty"), team_number(TeamId::Penguins), false);
+    penguin->setup(QStringLiteral("Frosty"), TeamId::Penguins, false);
     penguin->set_position({-0.9f, 0, 0});
     CosmeticAttacher::attach_all(
         penguin, Json::JsonValue{{"head", {{"slot", "head"}, {"itemId", "top_hat"}, {"modelUrl", "peer_top_hat.glb"}}},
@@ -88,7 +88,7 @@ void TestCosmeticLooks::penguin_and_seal_wear_items()
     auto* seal =
         qobject_cast<ArenaCharacter*>(ComponentFactory::create(QLatin1String(ComponentFactory::SEAL_CHARACTER)));
     scene.root()->add_child(seal);
-    seal->setup(QStringLiteral("Blubber"), team_number(TeamId::Seals), true);
+    seal->setup(QStringLiteral("Blubber"), TeamId::Seals, true);
     seal->set_position({0.9f, 0, 0});
     CosmeticAttacher::attach_all(
         seal, Json::JsonValue::array({Json::JsonValue{{"slot", "head"}, {"meshType", "viking"}, {"primaryColor", "#E0B020"}},

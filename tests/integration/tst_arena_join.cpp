@@ -280,7 +280,7 @@ void TestArenaJoin::each_team_starts_facing_the_other_side()
     ArenaCharacter* character = _arena->local_character();
     QVERIFY(character);
     QVERIFY(character->inherits(qPrintable(figure)));
-    QCOMPARE(character->team, team);
+    QCOMPARE(team_number(character->team), team);
     QCOMPARE(character->parent_node(), _arena->world().entities());
     QCOMPARE(character->position().z(), spawn_z);
 

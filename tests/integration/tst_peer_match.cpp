@@ -286,12 +286,12 @@ void TestPeerMatch::join_answers_and_ticks_carry_every_field()
 
     // Read back the way the client reads it: one person among bots, where the client puts a new
     // Seal, wearing the one item that was a record.
-    const TickMessage tick = TickMessage::from_json(first, "p_alice", 1, QVector3D());
+    const TickMessage tick = TickMessage::from_json(first, "p_alice", TeamId::Penguins, QVector3D());
     QCOMPARE(int(tick.players.size()), 10);
     QCOMPARE(std::count_if(tick.players.begin(), tick.players.end(), [](const auto& p) { return p.bot; }), 9);
     const TickPlayerState* own = tick.find_player("p_alice");
     QVERIFY(own);
-    QCOMPARE(own->team, 2);
+    QCOMPARE(own->team, TeamId::Seals);
     QCOMPARE(own->position, QVector3D(0.0f, 0.0f, 10.0f));
     QCOMPARE(own->yaw, 180.0f);
     QCOMPARE(own->hp, 100);
@@ -359,7 +359,7 @@ void TestPeerMatch::input_moves_the_player_as_movement_step_does()
         MovementStep::step(expected, mx, mz, 1.0f / 60.0f, map, {});
     }
 
-    const TickMessage tick = TickMessage::from_json(alice->last("tick"), alice->id, 1, QVector3D());
+    const TickMessage tick = TickMessage::from_json(alice->last("tick"), alice->id, TeamId::Penguins, QVector3D());
     const TickPlayerState* own = tick.find_player(alice->id);
     QVERIFY(own);
     QCOMPARE(own->last_seq, inputs);

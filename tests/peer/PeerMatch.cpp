@@ -150,14 +150,14 @@ void PeerMatch::spawn(PeerPlayer& player)
     player.hp = PeerPlayer::FULL_HP;
     player.respawn_steps = 0;
     player.body = MovementState{start_position(player), QVector3D(), true};
-    player.yaw = LocalPlayerSim::team_start(player.team, _map.flags().is_canyon).yaw;
+    player.yaw = LocalPlayerSim::team_start(team_from_number(player.team), _map.flags().is_canyon).yaw;
 }
 
 // People start where the client places a new character of their team, so the first tick agrees
 // with the prediction; bots stand beside them.
 QVector3D PeerMatch::start_position(const PeerPlayer& player) const
 {
-    QVector3D start = LocalPlayerSim::team_start(player.team, _map.flags().is_canyon).position;
+    QVector3D start = LocalPlayerSim::team_start(team_from_number(player.team), _map.flags().is_canyon).position;
     if (player.is_bot()) {
         constexpr int slot_count = static_cast<int>(std::size(BOT_SLOT_X));
         start.setX(start.x() + BOT_SLOT_X[player.bot_slot % slot_count]);

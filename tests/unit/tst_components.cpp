@@ -55,9 +55,9 @@ public:
 
     float get_map_ground_height(const QVector3D& pos) const override { return ground(pos); }
     float get_snowball_drop_start_distance() const override { return drop_start_distance; }
-    QString check_projectile_hit(const QVector3D& pos, int shooter_team) const override
+    QString check_projectile_hit(const QVector3D& pos, TeamId shooter_team) const override
     {
-        if (shooter_team == target_team || (pos - target_position).length() > target_radius) {
+        if (team_number(shooter_team) == target_team || (pos - target_position).length() > target_radius) {
             return {};
         }
         return target_id;
@@ -166,8 +166,8 @@ void TestComponents::character_keeps_the_contract()
 
     const std::unique_ptr<ArenaCharacter> character(qobject_cast<ArenaCharacter*>(ComponentFactory::create(path)));
     QVERIFY(character != nullptr);
-    character->setup(QStringLiteral("Frosty"), team, true);
-    QCOMPARE(character->team, team);
+    character->setup(QStringLiteral("Frosty"), team_from_number(team), true);
+    QCOMPARE(team_number(character->team), team);
     QCOMPARE(character->nickname(), QStringLiteral("Frosty"));
     QVERIFY(character->is_bot());
 
@@ -416,7 +416,7 @@ void TestComponents::snowball_lands_on_the_ground_and_frees_itself()
         host->drop_start_distance = 0.0f;
     }
     QPointer<SnowballProjectile> ball = make<SnowballProjectile>(ComponentFactory::SNOWBALL_PROJECTILE).release();
-    ball->setup({0, 4, 0}, {5, 0, 0}, 1);
+    ball->setup({0, 4, 0}, {5, 0, 0}, TeamId::Penguins);
     if (!with_arena) {
         // Without an arena the ball takes its own drop start; it must still come down.
         _tree->advance_seconds(2.5);
@@ -480,7 +480,7 @@ void TestComponents::snowball_reports_its_hit_once()
 
     TestHost host;
     QPointer<SnowballProjectile> ball = make<SnowballProjectile>(ComponentFactory::SNOWBALL_PROJECTILE).release();
-    ball->setup({0, 1, 0}, {speed, 0, 0}, shooter_team, false, is_local, is_purple);
+    ball->setup({0, 1, 0}, {speed, 0, 0}, team_from_number(shooter_team), false, is_local, is_purple);
 
     _tree->advance_seconds(8.0 / double(speed));
     QCOMPARE(host.hits, hits);
@@ -503,7 +503,7 @@ void TestComponents::snowball_that_never_lands_ends_after_its_lifetime()
 {
     TestHost host;
     QPointer<SnowballProjectile> ball = make<SnowballProjectile>(ComponentFactory::SNOWBALL_PROJECTILE).release();
-    ball->setup({0, 3, 0}, {}, 1);
+    ball->setup({0, 3, 0}, {}, TeamId::Penguins);
     _tree->advance_seconds(SnowballProjectile::MAX_LIFETIME - 0.5);
     QVERIFY(ball && !ball->_exploded);
     _tree->advance_seconds(0.5 + SnowballProjectile::BURST_SECONDS + 0.1);
@@ -551,7 +551,7 @@ void TestComponents::snowball_ends_in_the_first_solid_on_its_way()
     TestHost host;
     host.physics.add_box((box_min + box_max) / 2.0f, (box_max - box_min) / 2.0f)->set_enabled(box_on);
     QPointer<SnowballProjectile> ball = make<SnowballProjectile>(ComponentFactory::SNOWBALL_PROJECTILE).release();
-    ball->setup(start, {speed, 0, 0}, team_number(TeamId::Penguins), false, true, false);
+    ball->setup(start, {speed, 0, 0}, TeamId::Penguins, false, true, false);
 
     _tree->advance_seconds(10.0 / double(speed));
     QVERIFY(ball);

@@ -166,7 +166,7 @@ void TestCosmeticAttacher::seal_by_team_without_seal_name()
     const auto penguin = make_character(false);
     auto* figure = qobject_cast<ArenaCharacter*>(penguin.get());
     QVERIFY(figure);
-    figure->setup(QStringLiteral("Ice"), 2, false);
+    figure->setup(QStringLiteral("Ice"), TeamId::Seals, false);
     Node3D* node = CosmeticAttacher::attach_cosmetic(penguin.get(), JsonValue{{"slot", "head"}});
     QVERIFY(near(node->position(), QVector3D(0, 1.14f, -0.03f)));
 

@@ -26,7 +26,7 @@ QString english(const QString& key)
 // The arena around the flow: writes down every effect in the order it happens.
 struct RecordingArena : MatchEndFlow::Arena {
     QStringList calls;
-    int team = 1;
+    TeamId team = TeamId::Penguins;
     int results_recorded = 0;
     bool last_won = false;
     QString analytics;
@@ -34,7 +34,7 @@ struct RecordingArena : MatchEndFlow::Arena {
     bool board_shown_at_report = false;
     const TabScoreboard* board = nullptr;
 
-    int local_team() const override { return team; }
+    TeamId local_team() const override { return team; }
     void release_controls() override { calls << "release_controls"; }
     void capture_mouse() override { calls << "capture_mouse"; }
     void set_touch_controls_visible(bool shown) override { calls << (shown ? "show_controls" : "hide_controls"); }
@@ -54,8 +54,8 @@ struct RecordingArena : MatchEndFlow::Arena {
     }
     void revive_local_player() override { calls << "revive_local_player"; }
     void spawn_local_player() override { calls << "spawn_local_player"; }
-    void place_for_rejoin(int, const QVector3D&, float) override { calls << "place_for_rejoin"; }
-    void join_room(int) override { calls << "join_room"; }
+    void place_for_rejoin(TeamId, const QVector3D&, float) override { calls << "place_for_rejoin"; }
+    void join_room(TeamId) override { calls << "join_room"; }
 };
 
 struct Fixture {
@@ -194,7 +194,7 @@ private slots:
         QFETCH(QString, winner);
         QFETCH(QString, expected);
         Fixture f;
-        f.screen.team = team;
+        f.screen.team = team_from_number(team);
         f.set_time_rem(time_rem);
         f.flow.trigger_match_end(winner, 3, 5);
         QCOMPARE(f.screen.analytics, expected);
@@ -227,7 +227,7 @@ private slots:
         QFETCH(QColor, color);
         QFETCH(bool, won);
         Fixture f;
-        f.screen.team = team;
+        f.screen.team = team_from_number(team);
         f.flow.trigger_match_end(winner, 1, 1);
         QCOMPARE(f.board.winner_banner()->text(), text);
         QCOMPARE(f.board.winner_banner()->styleSheet(), QStringLiteral("color: %1;").arg(color.name(QColor::HexRgb)));

@@ -34,7 +34,7 @@ TickPlayerState server_state(const QVector3D& position, int hp = 100, int last_s
 {
     TickPlayerState s;
     s.id = "me";
-    s.team = 1;
+    s.team = TeamId::Penguins;
     s.position = position;
     s.hp = hp;
     s.last_seq = last_seq;
@@ -45,7 +45,7 @@ TickPlayerState remote(const QString& id, int team, const QVector3D& position, c
 {
     TickPlayerState s;
     s.id = id;
-    s.team = team;
+    s.team = team_from_number(team);
     s.name = id.toUpper();
     s.position = position;
     s.velocity = velocity;
@@ -262,18 +262,18 @@ void TestReconciliation::team_and_lost_character()
     QFETCH(float, yaw);
 
     LocalPlayerSim player;
-    player.local_team = 1;
+    player.local_team = TeamId::Penguins;
     player.local_pos = QVector3D(4, 0, 4);
     player.local_yaw = 45.0f;
     // The server already has the player at the same spot the client will take.
     TickPlayerState server = server_state(start);
-    server.team = tick_team;
+    server.team = team_from_number(tick_team);
 
     const Reconciler::Outcome outcome = Reconciler::apply(player, server, {_map, is_canyon, character_present});
 
     QCOMPARE(outcome.team_changed, team_changed);
     QCOMPARE(outcome.respawn_character, respawn);
-    QCOMPARE(player.local_team, team);
+    QCOMPARE(team_number(player.local_team), team);
     QVERIFY2(near(player.local_pos, start), qPrintable(describe(player.local_pos)));
     QCOMPARE(player.local_yaw, yaw);
 }
@@ -293,7 +293,7 @@ void TestReconciliation::remote_characters_follow_the_tick()
     RemotePlayerSet::Changes second = remotes.apply_tick(
         {remote("c", 1, {0, 0, 0}), remote("b", 1, {5, 0, 6}), remote("a", 1, {1, 0, 1})}, "me");
     QCOMPARE(second.spawned, (std::vector<QString>{"c", "b"}));
-    QCOMPARE(remotes.find("b")->team, 1);
+    QCOMPARE(remotes.find("b")->team, TeamId::Penguins);
     // A replaced character stands at the server's position at once.
     QCOMPARE(remotes.find("b")->position, QVector3D(5, 0, 6));
 
@@ -385,7 +385,7 @@ void TestReconciliation::remote_cosmetics_attach_once_per_list()
     QCOMPARE(changes.cosmetics[0].items, (std::vector<Json::JsonValue>{hat}));
 
     // A new character of the other team wears the same list again.
-    entry.team = 2;
+    entry.team = TeamId::Seals;
     changes = remotes.apply_tick({entry}, "me");
     QCOMPARE(changes.spawned, (std::vector<QString>{"a"}));
     QCOMPARE(static_cast<int>(changes.cosmetics.size()), 1);
@@ -418,7 +418,7 @@ void TestReconciliation::projectile_hit()
     TickPlayerState enemy = remote("enemy", 2, {10, 0, 0});
     enemy.hp = hp;
     remotes.apply_tick({enemy, remote("friend", 1, {-10, 0, 0})}, "me");
-    QCOMPARE(remotes.check_projectile_hit(ball, shooter_team), hit);
+    QCOMPARE(remotes.check_projectile_hit(ball, team_from_number(shooter_team)), hit);
     // The dead do not push and the living do.
     QCOMPARE(static_cast<int>(remotes.pushing_positions().size()), hp > 0 ? 2 : 1);
 }

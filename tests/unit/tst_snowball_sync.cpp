@@ -77,7 +77,7 @@ TickSnowball server_ball(const QByteArray& id, const QVector3D& position, int te
     ball.id = id;
     ball.position = position;
     ball.velocity = velocity;
-    ball.team = team;
+    ball.team = team_from_number(team);
     ball.owner = owner;
     return ball;
 }
@@ -87,7 +87,7 @@ SnowballLaunch own_shot(int64_t spawn_ms, const QVector3D& start = QVector3D(0, 
     SnowballLaunch shot;
     shot.start = start;
     shot.velocity = QVector3D(0, 0, 30);
-    shot.team = 1;
+    shot.team = TeamId::Penguins;
     shot.spawn_ms = spawn_ms;
     return shot;
 }
@@ -96,7 +96,7 @@ TickPlayerState remote_player(const QString& id, int team, const QVector3D& posi
 {
     TickPlayerState player;
     player.id = id;
-    player.team = team;
+    player.team = team_from_number(team);
     player.position = position;
     return player;
 }
@@ -106,7 +106,7 @@ SnowballSync::Context context_at(int64_t now_ms, const RemotePlayerSet* remotes 
 {
     SnowballSync::Context context;
     context.local_player_id = "me";
-    context.local_team = 1;
+    context.local_team = TeamId::Penguins;
     context.own_position = QVector3D();
     context.remotes = remotes;
     context.now_ms = now_ms;
@@ -259,7 +259,7 @@ void TestSnowballSync::new_ball_start()
     QVERIFY(key);
     const FakeBalls::Ball& ball = host.balls[*key];
     QCOMPARE(ball.launch.start, start);
-    QCOMPARE(ball.launch.team, team);
+    QCOMPARE(team_number(ball.launch.team), team);
     QVERIFY(!ball.is_local && !ball.launch.is_purple && !ball.launch.is_mega);
     QCOMPARE(host.throws, thrower.isEmpty() ? QStringList() : QStringList{thrower});
 }

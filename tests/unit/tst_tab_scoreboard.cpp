@@ -27,7 +27,7 @@ TickPlayerState player(const QString& id, const QString& name, int team, int kil
     TickPlayerState p;
     p.id = id;
     p.name = name;
-    p.team = team;
+    p.team = team_from_number(team);
     p.kills = kills;
     p.hp = hp;
     p.bot = bot;

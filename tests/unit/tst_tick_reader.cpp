@@ -17,7 +17,7 @@ constexpr int INT_MIN_VALUE = std::numeric_limits<int>::min();
 
 // The own player, whose entry falls back on its current team and position.
 const QString LOCAL_ID = QStringLiteral("me");
-constexpr int LOCAL_TEAM = 2;
+constexpr TeamId LOCAL_TEAM = TeamId::Seals;
 const QVector3D LOCAL_POS(3, 1, 4);
 
 TickMessage read(const QString& text)
@@ -64,9 +64,9 @@ void TestTickReader::player_entry_data()
            R"("last_seq":41,"kills":3})"
         << "p7" << 2 << "Ayla" << true << QVector3D(1.5f, 2.2f, -3) << 68 << 120 << 41 << 3;
     QTest::newRow("the own entry keeps the own team and position when they are missing")
-        << R"({"id":"me"})" << "me" << LOCAL_TEAM << "Player" << false << LOCAL_POS << 100 << 100 << 0 << 0;
+        << R"({"id":"me"})" << "me" << team_number(LOCAL_TEAM) << "Player" << false << LOCAL_POS << 100 << 100 << 0 << 0;
     QTest::newRow("the own entry keeps only the missing coordinates")
-        << R"({"id":"me","px":9})" << "me" << LOCAL_TEAM << "Player" << false << QVector3D(9, 1, 4) << 100 << 100
+        << R"({"id":"me","px":9})" << "me" << team_number(LOCAL_TEAM) << "Player" << false << QVector3D(9, 1, 4) << 100 << 100
         << 0 << 0;
     QTest::newRow("a numeric id reads as its text") << R"({"id":42})" << "42" << 1 << "Player" << false << QVector3D()
                                                     << 100 << 100 << 0 << 0;
@@ -102,7 +102,7 @@ void TestTickReader::player_entry()
     QCOMPARE(static_cast<int>(tick.players.size()), 1);
     const TickPlayerState& player = tick.players.front();
     QCOMPARE(player.id, id);
-    QCOMPARE(player.team, team);
+    QCOMPARE(team_number(player.team), team);
     QCOMPARE(player.name, name);
     QCOMPARE(player.bot, bot);
     QCOMPARE(player.position, position);
@@ -193,7 +193,7 @@ void TestTickReader::ball_entry()
     const TickSnowball& ball = tick.balls.front();
     QCOMPARE(ball.id, id);
     QCOMPARE(ball.position, position);
-    QCOMPARE(ball.team, team);
+    QCOMPARE(team_number(ball.team), team);
     QCOMPARE(ball.owner, owner);
 }
 

@@ -68,7 +68,7 @@ ArenaCharacter::ArenaCharacter(const QString& name, Node3D* parent) : Node3D(par
     }
 }
 
-void ArenaCharacter::setup(const QString& nickname, int team_id, bool is_bot)
+void ArenaCharacter::setup(const QString& nickname, TeamId team_id, bool is_bot)
 {
     team = team_id;
     _nickname = nickname;

@@ -2,6 +2,7 @@
 // A player's figure in the arena: a body under "VisualRoot", a snowball launcher, a health bar and a nickname.
 
 #include "engine/render3d/Node3D.h"
+#include "rules/TeamId.h"
 
 #include <QColor>
 #include <QList>
@@ -23,8 +24,9 @@ class Tween;
 // "HealthBar3D" and the nickname stay upright above the head; callers may free the bar.
 class ArenaCharacter : public Node3D {
     Q_OBJECT
-    // Read by name by the worn-item attacher, which knows characters only as nodes.
-    Q_PROPERTY(int team MEMBER team)
+    // The server's number of the team, read by name by the worn-item attacher, which knows
+    // characters only as nodes.
+    Q_PROPERTY(int team READ team_number_of_character)
 
 public:
     // The body's accent colours by team.
@@ -37,7 +39,7 @@ public:
     static constexpr double RECOIL_SECONDS = 0.2;
 
     // Called once after the character joins the scene.
-    void setup(const QString& nickname, int team_id, bool is_bot);
+    void setup(const QString& nickname, TeamId team_id, bool is_bot);
     // hp <= 0 marks the character dead until a later call gives hp > 0.
     void update_state(float hp, float max_hp, bool moving, bool sprint = false);
     // A short white-red glow over the body.
@@ -48,8 +50,9 @@ public:
     // launcher is gone.
     QVector3D get_muzzle_position() const;
 
-    // The TeamId given to setup(): 1 penguins, 2 seals; 0 before setup.
-    int team = 0;
+    // The team given to setup(); of neither team (number 0) before setup.
+    TeamId team{};
+    int team_number_of_character() const { return team_number(team); }
     // True while the last hp given is 0 or less.
     bool _is_dead = false;
 

@@ -20,7 +20,7 @@ SnowballProjectile::SnowballProjectile(Node3D* parent) : Node3D(parent)
     _ball = MeshParts::add_sphere(this, QStringLiteral("Ball"), RADIUS, 2.0f * RADIUS, SNOW_WHITE, {});
 }
 
-void SnowballProjectile::setup(const QVector3D& position, const QVector3D& start_velocity, int team, bool is_mega,
+void SnowballProjectile::setup(const QVector3D& position, const QVector3D& start_velocity, TeamId team, bool is_mega,
                                bool is_local, bool is_purple)
 {
     set_global_position(position);

@@ -2,6 +2,7 @@
 // A snowball in flight: flies by itself between ticks, lands on the map's ground, bursts on a hit.
 
 #include "engine/render3d/Node3D.h"
+#include "rules/TeamId.h"
 
 #include <QVector3D>
 
@@ -28,7 +29,7 @@ public:
     explicit SnowballProjectile(Node3D* parent = nullptr);
 
     // is_local: the local player's own predicted ball, the only kind that reports its hit.
-    void setup(const QVector3D& position, const QVector3D& velocity, int team, bool is_mega = false,
+    void setup(const QVector3D& position, const QVector3D& velocity, TeamId team, bool is_mega = false,
                bool is_local = false, bool is_purple = false);
     // Ends the ball with a small burst of snow; the ball frees itself shortly after. Once only.
     void explode();
@@ -38,7 +39,7 @@ public:
     // True once exploded: the ball no longer moves and the arena stops steering it.
     bool _exploded = false;
 
-    int team() const { return _team; }
+    TeamId team() const { return _team; }
     bool is_mega() const { return _is_mega; }
     bool is_local() const { return _is_local; }
     bool is_purple() const { return _is_purple; }
@@ -47,7 +48,7 @@ private:
     void process_flight(double delta);
 
     MeshInstance3D* _ball = nullptr;
-    int _team = 0;
+    TeamId _team{};
     bool _is_mega = false;
     bool _is_local = false;
     bool _is_purple = false;

@@ -121,10 +121,10 @@ void LocalPlayerSim::request_fire()
     _fire_buffer_timer = FIRE_BUFFER;
 }
 
-LocalPlayerSim::SpawnPoint LocalPlayerSim::team_start(int team, bool is_canyon)
+LocalPlayerSim::SpawnPoint LocalPlayerSim::team_start(TeamId team, bool is_canyon)
 {
     const float distance = is_canyon ? CANYON_START_DISTANCE : TEAM_START_DISTANCE;
-    if (team == team_number(TeamId::Penguins)) {
+    if (team == TeamId::Penguins) {
         return {QVector3D(0.0f, 0.0f, -distance), 0.0f};
     }
     return {QVector3D(0.0f, 0.0f, distance), 180.0f};

@@ -93,7 +93,7 @@ public:
 
     // Where a team's new character starts: team 1 on the south side facing north, any other team
     // opposite; the canyon's start points lie one metre further out.
-    static SpawnPoint team_start(int team, bool is_canyon);
+    static SpawnPoint team_start(TeamId team, bool is_canyon);
     // A new own character: local_pos and local_yaw take the team's start point.
     void move_to_team_start(bool is_canyon);
 
@@ -101,7 +101,7 @@ public:
     QVector3D local_vel;
     // Degrees.
     float local_yaw = 0.0f;
-    int local_team = team_number(TeamId::Penguins);
+    TeamId local_team = TeamId::Penguins;
     int local_hp = FULL_HP;
     int purple_snowball_ammo = 0;
     bool _is_local_dead = false;

@@ -16,7 +16,7 @@ Reconciler::Outcome Reconciler::apply(LocalPlayerSim& player, const TickPlayerSt
     Outcome outcome;
 
     // A new team is a new character at that team's start point; so is a lost character.
-    const bool known_team = is_team_number(own.team);
+    const bool known_team = is_team_number(team_number(own.team));
     if (known_team && own.team != player.local_team) {
         player.local_team = own.team;
         outcome.team_changed = true;

@@ -1,13 +1,15 @@
 #pragma once
 // Another player of the room as the arena shows it: where it is drawn, where the server has it.
 
+#include "rules/TeamId.h"
+
 #include <QString>
 #include <QVector3D>
 
 struct RemotePlayer {
     QString id;
-    // The team its character was made for: penguins for 1, seals for any other.
-    int team = 1;
+    // The team its character was made for: penguins, or seals for any other number.
+    TeamId team = TeamId::Penguins;
     QString name;
     bool bot = false;
 

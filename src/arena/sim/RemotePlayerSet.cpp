@@ -82,7 +82,7 @@ void RemotePlayerSet::interpolate(float frame_dt)
     }
 }
 
-QString RemotePlayerSet::check_projectile_hit(const QVector3D& pos, int shooter_team, const HitCheck& may_hit) const
+QString RemotePlayerSet::check_projectile_hit(const QVector3D& pos, TeamId shooter_team, const HitCheck& may_hit) const
 {
     for (const RemotePlayer& player : _players) {
         if (player.team == shooter_team || player.is_dead()) {
@@ -107,7 +107,7 @@ std::vector<QVector3D> RemotePlayerSet::pushing_positions() const
     return positions;
 }
 
-std::vector<QVector3D> RemotePlayerSet::enemy_feet(int local_team) const
+std::vector<QVector3D> RemotePlayerSet::enemy_feet(TeamId local_team) const
 {
     std::vector<QVector3D> feet;
     for (const RemotePlayer& player : _players) {

@@ -68,12 +68,12 @@ public:
     // The id of the first living player not of shooter_team whose centre lies within HIT_RADIUS
     // of pos (inclusive) and that may_hit allows; "" when none. The own player is never in the
     // set, so it is never hit this way.
-    QString check_projectile_hit(const QVector3D& pos, int shooter_team, const HitCheck& may_hit = {}) const;
+    QString check_projectile_hit(const QVector3D& pos, TeamId shooter_team, const HitCheck& may_hit = {}) const;
 
     // Shown positions of the living players, in order, for the own player's push-out.
     std::vector<QVector3D> pushing_positions() const;
     // Shown positions of every player not of local_team (dead ones too), for the aim's lock.
-    std::vector<QVector3D> enemy_feet(int local_team) const;
+    std::vector<QVector3D> enemy_feet(TeamId local_team) const;
 
     const std::vector<RemotePlayer>& players() const { return _players; }
     const RemotePlayer* find(const QString& id) const;

@@ -1,6 +1,8 @@
 #pragma once
 // How a snowball starts its flight: where, how fast, whose, and of which kind.
 
+#include "rules/TeamId.h"
+
 #include <QVector3D>
 
 #include <cstdint>
@@ -9,7 +11,7 @@ struct SnowballLaunch {
     QVector3D start;
     QVector3D velocity;
     // The thrower's team.
-    int team = 0;
+    TeamId team{};
     // The client has no mega launcher, so its own shots are never mega.
     bool is_mega = false;
     bool is_purple = false;

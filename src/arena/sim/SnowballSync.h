@@ -38,7 +38,7 @@ public:
 
     struct Context {
         QString local_player_id;
-        int local_team = 1;
+        TeamId local_team = TeamId::Penguins;
         // The own character's position while it is in the scene.
         std::optional<QVector3D> own_position;
         // The remote players whose characters are in the scene, after this tick's update.

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-TickMessage TickMessage::from_json(const Json::JsonValue& tick, const QString& local_player_id, int local_team,
+TickMessage TickMessage::from_json(const Json::JsonValue& tick, const QString& local_player_id, TeamId local_team,
                                    const QVector3D& local_pos)
 {
     TickMessage message;

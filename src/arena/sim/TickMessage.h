@@ -32,7 +32,7 @@ struct TickMessage {
 
     // The own entry (id equal to local_player_id) falls back on the own team and position for
     // missing fields. Entries that are not objects read as all defaults.
-    static TickMessage from_json(const Json::JsonValue& tick, const QString& local_player_id, int local_team,
+    static TickMessage from_json(const Json::JsonValue& tick, const QString& local_player_id, TeamId local_team,
                                  const QVector3D& local_pos);
 
     // Ended by the flag or by the clock reaching 0.

@@ -4,14 +4,14 @@
 
 #include <limits>
 
-TickPlayerState TickPlayerState::from_json(const Json::JsonValue& entry, int fallback_team,
+TickPlayerState TickPlayerState::from_json(const Json::JsonValue& entry, TeamId fallback_team,
                                            const QVector3D& fallback_position)
 {
     using TickFields::read_float;
     using TickFields::read_int;
     TickPlayerState player;
     player.id = TickFields::read_id(entry, "id");
-    player.team = read_int(entry, "team", fallback_team);
+    player.team = team_from_number(read_int(entry, "team", team_number(fallback_team)));
     player.name = Json::get_line(entry, "name", TickFields::MAX_NAME_CHARS, player.name);
     player.bot = Json::get_bool(entry, "bot", false);
     player.position = QVector3D(read_float(entry, "px", fallback_position.x()),

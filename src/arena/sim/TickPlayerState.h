@@ -2,13 +2,15 @@
 // One player as a tick lists it: identity, team, position and velocity, health and score.
 
 #include "engine/json/Json.h"
+#include "rules/TeamId.h"
 
 #include <QString>
 #include <QVector3D>
 
 struct TickPlayerState {
     QString id;
-    int team = 1;
+    // The server's number as a team; a number of neither team keeps its value.
+    TeamId team = TeamId::Penguins;
     QString name = QStringLiteral("Player");
     bool bot = false;
     // Feet position.
@@ -29,7 +31,7 @@ struct TickPlayerState {
     Json::JsonValue cosmetics = Json::JsonValue::array();
 
     // A missing team or position takes the given fallback: the own entry falls back on the own
-    // player's current team and position, every other entry on team 1 at the origin.
-    static TickPlayerState from_json(const Json::JsonValue& entry, int fallback_team = 1,
+    // player's current team and position, every other entry on the penguins at the origin.
+    static TickPlayerState from_json(const Json::JsonValue& entry, TeamId fallback_team = TeamId::Penguins,
                                      const QVector3D& fallback_position = {});
 };

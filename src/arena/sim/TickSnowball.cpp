@@ -18,7 +18,7 @@ TickSnowball TickSnowball::from_json(const Json::JsonValue& entry)
                               read_float(entry, "pz", 0.0f));
     ball.velocity = QVector3D(read_float(entry, "vx", 0.0f), read_float(entry, "vy", 0.0f),
                               read_float(entry, "vz", 0.0f));
-    ball.team = TickFields::read_int(entry, "team", 1);
+    ball.team = team_from_number(TickFields::read_int(entry, "team", team_number(TeamId::Penguins)));
     ball.owner = TickFields::read_id(entry, "owner");
     return ball;
 }

@@ -2,6 +2,7 @@
 // One snowball in flight as a tick lists it.
 
 #include "engine/json/Json.h"
+#include "rules/TeamId.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,7 +14,7 @@ struct TickSnowball {
     QVector3D position{0.0f, 0.18f, 0.0f};
     QVector3D velocity;
     // The thrower's team.
-    int team = 1;
+    TeamId team = TeamId::Penguins;
     // The thrower's player id.
     QString owner;
 
