@@ -8,6 +8,13 @@ QString LobbyPlayerState::nickname()
     return nm ? nm->nickname() : QString();
 }
 
+void LobbyPlayerState::set_nickname(const QString& name)
+{
+    if (NetworkManager* nm = NetworkManager::get()) {
+        nm->set_nickname(name);
+    }
+}
+
 int LobbyPlayerState::current_team()
 {
     const NetworkManager* nm = NetworkManager::get();

@@ -11,6 +11,8 @@ public:
     LobbyPlayerState() = delete;
 
     static QString nickname();
+    // Stores and saves the name and tells the server; nothing waits for its answer.
+    static void set_nickname(const QString& name);
     static int current_team();
     static void set_current_team(int team);
     static QString current_room_map();

@@ -8,6 +8,7 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/layout/NodePath.h"
 #include "engine/os/Log.h"
+#include "lobby/JoinByCodeWindow.h"
 #include "lobby/KineticScroller.h"
 #include "lobby/LobbyModal.h"
 #include "lobby/LobbyPlayerState.h"
@@ -268,6 +269,7 @@ void MainMenu::_ready()
     const int team = LobbyPlayerState::current_team();
     _select_team(team == 1 || team == 2 ? team : 1);
 
+    setup_code_and_nickname_windows();
     _apply_translations();
     _adjust_responsive_layout();
 
@@ -522,6 +524,7 @@ void MainMenu::_apply_translations()
     if (_n.search_input) {
         _n.search_input->setPlaceholderText(t("menu_search_placeholder"));
     }
+    apply_code_and_nickname_texts();
     _select_team(_selected_team);
     if (_room_list) {
         _room_list->_update_search_stats();
@@ -651,13 +654,9 @@ void MainMenu::_on_room_card_join(RoomCard* card, const RoomRecord& record, int 
     const int join_team = team > 0 ? team : _selected_team;
     if (has_code) {
         // The join-by-code window takes over: the code the player types finds the room.
-        if (QWidget* code_window = node(QStringLiteral("EnterInviteCodeModal"))) {
-            code_window->show();
-            if (auto* status = NodePath::find<QLabel>(
-                    code_window, QStringLiteral("CenterContainer/Card/Margin/VBox/StatusLabel"))) {
-                status->setText(QStringLiteral("Bu odaya girmek için lütfen 4 haneli davet kodunu girin."));
-                status->setStyleSheet(QStringLiteral("color: %1;").arg(CODE_PROMPT_AMBER.name()));
-            }
+        if (_join_by_code) {
+            _join_by_code->open_with_prompt(QStringLiteral("Bu odaya girmek için lütfen 4 haneli davet kodunu girin."),
+                                            CODE_PROMPT_AMBER);
         }
         card->reset_join_state();
         return;

@@ -4,6 +4,7 @@
 
 #include "engine/Screen.h"
 #include "engine/json/Json.h"
+#include "lobby/FriendsModal.h"
 #include "lobby/MapRecord.h"
 #include "lobby/MapSelectModal.h"
 #include "lobby/MatchPrepModal.h"
@@ -18,6 +19,8 @@
 
 #include <functional>
 
+class JoinByCodeWindow;
+class NicknameWindow;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
@@ -104,6 +107,17 @@ public:
     KineticScroller* kinetic_scroller() const { return _kinetic; }
     bool is_press_guarded() const;
 
+    // The friends, join-by-code and nickname windows; the header's friends button and profile
+    // menu open the first and the last.
+    Q_INVOKABLE void _open_friends_modal();
+    Q_INVOKABLE void _open_enter_code_modal();
+    Q_INVOKABLE void _open_edit_nick_modal();
+    // A short line at the bottom centre that fades by itself.
+    void _show_global_toast(const QString& msg);
+    FriendsModal* friends_modal() const { return _friends_modal; }
+    JoinByCodeWindow* join_by_code_window() const { return _join_by_code; }
+    NicknameWindow* nickname_window() const { return _nickname_window; }
+
     bool is_transitioning() const { return _is_transitioning; }
     void set_is_transitioning(bool on) { _is_transitioning = _is_transitioning || on; }
     bool is_matchmaking_active() const { return _is_matchmaking_active; }
@@ -169,6 +183,8 @@ private:
     void _build_matchmaking_modal();
     void setup_map_preview();
     void _on_preview_host_pressed(const QString& map_name);
+    void setup_code_and_nickname_windows();
+    void apply_code_and_nickname_texts();
     static void set_tint(QWidget* widget, const QColor& tint);
 
     QWidget* _root = nullptr;
@@ -197,6 +213,9 @@ private:
     QPointer<MapSelectModal> _map_select_modal;
     QPointer<MatchPrepModal> _match_prep_modal;
     QPointer<MatchmakingModal> _matchmaking_modal;
+    QPointer<FriendsModal> _friends_modal;
+    JoinByCodeWindow* _join_by_code = nullptr;
+    NicknameWindow* _nickname_window = nullptr;
     QLabel* _message_label = nullptr;
     QList<QMetaObject::Connection> _tree_connections;
 };

@@ -1,6 +1,7 @@
 #include "lobby/MapSelectModal.h"
 
 #include "engine/SceneTree.h"
+#include "lobby/InviteCode.h"
 #include "ui/ButtonCaption.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QVBoxLayout>
 
 namespace {
@@ -120,12 +120,7 @@ const QList<MapSelectModal::MapRow>& MapSelectModal::map_table()
 
 QString MapSelectModal::_generate_4digit_code()
 {
-    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
-    QString code;
-    for (int i = 0; i < 4; ++i) {
-        code.append(alphabet.at(QRandomGenerator::global()->bounded(alphabet.size())));
-    }
-    return code;
+    return InviteCode::generate();
 }
 
 MapSelectModal::MapSelectModal(QString& invite_code, QWidget* parent)

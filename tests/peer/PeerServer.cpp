@@ -1,5 +1,7 @@
 #include "peer/PeerServer.h"
 
+#include "peer/PeerRoomLookup.h"
+
 #include "engine/os/Log.h"
 
 #include <QHttpServerRequest>
@@ -307,6 +309,12 @@ PeerStore& PeerServer::enable_store()
     return *_store;
 }
 
+PeerFriends& PeerServer::enable_friends()
+{
+    _friends = std::make_unique<PeerFriends>();
+    return *_friends;
+}
+
 void PeerServer::on_action(const QString& action, ActionHandler handler)
 {
     _action_handlers[action] = std::move(handler);
@@ -371,6 +379,9 @@ PeerHttpReply PeerServer::reply_for(const PeerHttpRequest& request) const
         if (std::optional<PeerHttpReply> reply = _game->http_post_reply(request)) {
             return *reply;
         }
+        if (std::optional<PeerHttpReply> reply = PeerRoomLookup::http_reply(*_game, request)) {
+            return *reply;
+        }
     }
     if (it == _http_handlers.end() && _store) {
         if (std::optional<PeerHttpReply> reply = _store->http_reply(request)) {
@@ -379,6 +390,11 @@ PeerHttpReply PeerServer::reply_for(const PeerHttpRequest& request) const
     }
     if (it == _http_handlers.end() && _auth) {
         if (std::optional<PeerHttpReply> reply = _auth->http_reply(request)) {
+            return *reply;
+        }
+    }
+    if (it == _http_handlers.end() && _friends) {
+        if (std::optional<PeerHttpReply> reply = _friends->http_reply(request)) {
             return *reply;
         }
     }

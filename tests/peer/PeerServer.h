@@ -4,6 +4,7 @@
 
 #include "peer/PeerAuth.h"
 #include "peer/PeerFrame.h"
+#include "peer/PeerFriends.h"
 #include "peer/PeerGame.h"
 #include "peer/PeerHttpReply.h"
 #include "peer/PeerHttpRequest.h"
@@ -87,6 +88,11 @@ public:
     // Null while the store is off.
     PeerStore* store() const { return _store.get(); }
 
+    // The friends calls (see PeerFriends) answer every friends path that no script answers. Off
+    // until enabled; enabling again forgets every player, friendship and request.
+    PeerFriends& enable_friends();
+    PeerFriends* friends() const { return _friends.get(); }
+
 signals:
     void client_connected(int id);
     void client_disconnected(int id);
@@ -120,4 +126,5 @@ private:
     std::unique_ptr<PeerGame> _game;
     std::unique_ptr<PeerAuth> _auth;
     std::unique_ptr<PeerStore> _store;
+    std::unique_ptr<PeerFriends> _friends;
 };

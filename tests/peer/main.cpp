@@ -101,6 +101,10 @@ int main(int argc, char* argv[])
     server.enable_game(options);
     server.enable_auth();
     server.enable_store();
+    // Two players to befriend in local play.
+    PeerFriends& friends = server.enable_friends();
+    friends.add_player(QStringLiteral("peer_friend_1"), QStringLiteral("Kutup_Ayisi"), true);
+    friends.add_player(QStringLiteral("peer_friend_2"), QStringLiteral("Buz_Tilkisi"), false);
     if (!server.listen(static_cast<quint16>(port), address)) {
         return 1;
     }

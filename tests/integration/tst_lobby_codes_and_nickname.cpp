@@ -1,0 +1,517 @@
+// Joining a room by its invite code and changing the nickname, as a player does it: clicks and
+// keys on the lobby's window, a real NetworkManager on a hand-stepped clock, and the peer server
+// on 127.0.0.1 holding the private rooms and answering their codes.
+
+#include "engine/SceneTree.h"
+#include "engine/Screen.h"
+#include "engine/layout/NodePath.h"
+#include "engine/os/Log.h"
+#include "engine/os/OsServices.h"
+#include "engine/storage/CredentialStore.h"
+#include "engine/storage/MemoryCredentialStore.h"
+#include "lobby/JoinByCodeWindow.h"
+#include "lobby/MainMenu.h"
+#include "lobby/NicknameWindow.h"
+#include "lobby/RoomList.h"
+#include "network/NetworkManager.h"
+#include "peer/PeerGame.h"
+#include "peer/PeerServer.h"
+#include "support/TempUserData.h"
+#include "ui/ButtonCaption.h"
+#include "ui/LocaleManager.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+constexpr int WAIT_MS = 8000;
+const QString LOBBY = QStringLiteral("scenes/MainMenu");
+const QString ARENA = QStringLiteral("scenes/ArenaGame");
+const QString ENTER_CODE = QStringLiteral("BodyContainer/MainVBox/TabNavBar/ActionButtons/EnterCodeBtn");
+const QString EDIT_NICK = QStringLiteral("BodyContainer/MainVBox/TabContainer/LobbyBrowser/TopBar/EditNickBtn");
+const QString NICKNAME_LABEL = QStringLiteral("Header/ProfileRow/UserProfileCard/Margin/HBox/NickBox/NicknameLabel");
+const QString SHORT_CODE = QStringLiteral("Lütfen 4 haneli oda kodunu eksiksiz girin!");
+const QString LOOKING = QStringLiteral("Oda aranıyor...");
+const QString NOT_FOUND =
+    QStringLiteral("Oda bulunamadı! Arkadaşınızın oyunu başlattığından ve maçın sürdüğünden emin olun.");
+const QColor RED = QColor::fromRgbF(1.0f, 0.4f, 0.4f);
+const QColor CYAN = QColor::fromRgbF(0.4f, 0.85f, 1.0f);
+
+void quiet_log(const QString&, bool) {}
+
+// The arena stands in as an empty screen: these tests end where the lobby hands over.
+class ArenaStandIn : public Screen {};
+
+QString colour_of(const QLabel* label)
+{
+    static const QRegularExpression colour(QStringLiteral("color:\\s*(#[0-9a-fA-F]{6,8})"));
+    const QRegularExpressionMatch match = colour.match(label->styleSheet());
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
+}
+
+}  // namespace
+
+class TestLobbyCodesAndNickname : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void enter_code_opens_the_window_empty_with_the_input_focused();
+    void a_short_code_is_refused_without_asking_the_server();
+    void a_code_that_no_room_holds_is_not_found_and_the_window_stays();
+    void a_found_room_is_joined_on_its_map_with_the_team_and_the_code_data();
+    void a_found_room_is_joined_on_its_map_with_the_team_and_the_code();
+    void a_room_found_without_an_id_counts_as_not_found();
+    void a_lookup_in_flight_is_not_sent_twice();
+    void five_typed_characters_are_all_sent();
+    void cancel_hides_the_window_and_a_late_answer_joins_nothing();
+
+    void the_nickname_window_opens_with_the_name_and_the_caret_after_it();
+    void a_saved_nickname_is_sent_clean_and_shown_data();
+    void a_saved_nickname_is_sent_clean_and_shown();
+    void a_blank_nickname_is_refused_and_nothing_is_sent();
+    void random_fills_the_input_and_sends_nothing();
+
+private:
+    QWidget* window() const { return _tree->window(); }
+    MainMenu* lobby() const { return qobject_cast<MainMenu*>(_tree->current_scene()); }
+    JoinByCodeWindow* code_window() const { return lobby()->join_by_code_window(); }
+    NicknameWindow* nick_window() const { return lobby()->nickname_window(); }
+    bool play_until(const std::function<bool()>& done, int max_ms = WAIT_MS);
+    void play_seconds(double seconds);
+    bool click(QWidget* widget);
+    void type(const QString& text);
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void open_code_window();
+    QString make_private_room(const QString& map, const QString& code);
+    int requests_to(const QString& path) const;
+    QList<nlohmann::ordered_json> frames_with_action(const char* action) const;
+
+    std::unique_ptr<TempUserData> _user_data;
+    std::unique_ptr<SceneTree> _tree;
+    std::unique_ptr<PeerServer> _server;
+    std::unique_ptr<NetworkManager> _nm;
+    std::unique_ptr<LocaleManager> _locale;
+};
+
+void TestLobbyCodesAndNickname::initTestCase()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    Log::set_sink(quiet_log);
+}
+
+void TestLobbyCodesAndNickname::init()
+{
+    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
+    _user_data = std::make_unique<TempUserData>();
+    QVERIFY(_user_data->is_valid());
+    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
+    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
+    _server = std::make_unique<PeerServer>();
+    QVERIFY(_server->listen());
+    _server->enable_game();
+    _server->enable_auth();
+
+    _nm = std::make_unique<NetworkManager>();
+    _nm->set_server_host(QStringLiteral("127.0.0.1"));
+    _nm->set_server_ws_port(_server->port());
+    _nm->set_server_http_port(_server->port());
+    _nm->set_player_id(QStringLiteral("p_4242"));
+    _nm->set_user_id(QStringLiteral("user_4242"));
+    _nm->set_nickname_locally(QStringLiteral("Kutup_Avcı518"));
+    LocaleManager::Settings settings;
+    settings.country_lookup_base_url.clear();
+    _locale = std::make_unique<LocaleManager>(settings);
+    _locale->set_language(QStringLiteral("tr"));
+
+    _tree->register_scene(LOBBY, [] { return new MainMenu(); });
+    _tree->register_scene(ARENA, [] { return new ArenaStandIn(); });
+    window()->resize(1280, 720);
+    window()->show();
+    QApplication::setActiveWindow(window());
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    QVERIFY(_tree->change_scene_to_file(LOBBY));
+    QVERIFY(play_until([this] { return lobby() && lobby()->room_list() && !lobby()->room_list()->cards().isEmpty(); }));
+    QVERIFY(play_until([this] { return _nm->is_connected_to_server(); }));
+    // The guard of the screen change into the lobby has run out.
+    play_seconds(0.5);
+    QVERIFY(code_window());
+    QVERIFY(nick_window());
+}
+
+void TestLobbyCodesAndNickname::cleanup()
+{
+    _tree.reset();
+    _locale.reset();
+    _nm.reset();
+    _server.reset();
+    _user_data.reset();
+    OsServices::set_device_locale_for_tests(std::nullopt);
+    CredentialStore::set_instance_for_tests(nullptr);
+}
+
+bool TestLobbyCodesAndNickname::play_until(const std::function<bool()>& done, int max_ms)
+{
+    QElapsedTimer wall;
+    wall.start();
+    while (!done()) {
+        if (wall.elapsed() > max_ms) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        _tree->advance(FRAME);
+    }
+    return true;
+}
+
+void TestLobbyCodesAndNickname::play_seconds(double seconds)
+{
+    int frames = int(seconds / FRAME);
+    play_until([&frames] { return frames-- <= 0; }, 60000);
+}
+
+bool TestLobbyCodesAndNickname::click(QWidget* widget)
+{
+    if (!widget || !widget->isVisible()) {
+        return false;
+    }
+    const QPoint at = widget->mapTo(window(), widget->rect().center());
+    QWidget* hit = window()->childAt(at);
+    if (hit != widget && !widget->isAncestorOf(hit)) {
+        return false;
+    }
+    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    return true;
+}
+
+// Keys go to the window, which hands them to the focused input.
+void TestLobbyCodesAndNickname::type(const QString& text)
+{
+    for (const QChar c : text) {
+        QTest::keyClick(window()->windowHandle(), c.toLatin1());
+    }
+    QApplication::processEvents();
+}
+
+void TestLobbyCodesAndNickname::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window()->windowHandle(), key, modifiers);
+    QApplication::processEvents();
+}
+
+void TestLobbyCodesAndNickname::open_code_window()
+{
+    QVERIFY(click(lobby()->node(ENTER_CODE)));
+    QVERIFY(code_window()->window()->isVisible());
+    QVERIFY(code_window()->code_input()->hasFocus());
+}
+
+QString TestLobbyCodesAndNickname::make_private_room(const QString& map, const QString& code)
+{
+    PeerHttpRequest create;
+    create.method = QStringLiteral("POST");
+    create.path = QStringLiteral("/api/rooms/create");
+    create.body = QByteArray::fromStdString(
+        nlohmann::ordered_json{{"roomName", "Özel Oda #" + code.toStdString()}, {"mapName", map.toStdString()},
+                               {"inviteCode", code.toStdString()}}
+            .dump());
+    const std::optional<PeerHttpReply> reply = _server->game()->http_post_reply(create);
+    if (!reply || reply->status != 200) {
+        return {};
+    }
+    return QString::fromStdString(nlohmann::ordered_json::parse(reply->body.toStdString())["roomId"].get<std::string>());
+}
+
+int TestLobbyCodesAndNickname::requests_to(const QString& path) const
+{
+    int count = 0;
+    for (const PeerHttpRequest& request : _server->received_requests()) {
+        count += request.path == path ? 1 : 0;
+    }
+    return count;
+}
+
+QList<nlohmann::ordered_json> TestLobbyCodesAndNickname::frames_with_action(const char* action) const
+{
+    QList<nlohmann::ordered_json> found;
+    for (const PeerFrame& frame : _server->received_frames()) {
+        if (frame.json.is_object() && frame.json.value("action", std::string()) == action) {
+            found.append(frame.json);
+        }
+    }
+    return found;
+}
+
+// --- Join by code ------------------------------------------------------------------------------
+
+void TestLobbyCodesAndNickname::enter_code_opens_the_window_empty_with_the_input_focused()
+{
+    open_code_window();
+    type(QStringLiteral("ab"));
+    QVERIFY(click(code_window()->cancel_button()));
+    QVERIFY(!code_window()->window()->isVisible());
+    code_window()->status_label()->setText(QStringLiteral("old line"));
+
+    open_code_window();
+    QCOMPARE(code_window()->code_input()->text(), QString());
+    QCOMPARE(code_window()->status_label()->text(), QString());
+    // Nothing behind the open window takes a click.
+    QVERIFY(!click(lobby()->node(ENTER_CODE)));
+}
+
+void TestLobbyCodesAndNickname::a_short_code_is_refused_without_asking_the_server()
+{
+    open_code_window();
+    type(QStringLiteral("ab7"));
+    QCOMPARE(code_window()->code_input()->text(), QStringLiteral("AB7"));
+    press(Qt::Key_Return);
+    QCOMPARE(code_window()->status_label()->text(), SHORT_CODE);
+    QCOMPARE(colour_of(code_window()->status_label()), RED.name());
+    play_seconds(0.3);
+    QCOMPARE(requests_to(QStringLiteral("/api/rooms/by-code/AB7")), 0);
+    QVERIFY(code_window()->join_button()->isEnabled());
+}
+
+void TestLobbyCodesAndNickname::a_code_that_no_room_holds_is_not_found_and_the_window_stays()
+{
+    make_private_room(QStringLiteral("Frost Pyramid"), QStringLiteral("HJK7"));
+    open_code_window();
+    type(QStringLiteral("zzzz"));
+    QVERIFY(click(code_window()->join_button()));
+    QCOMPARE(code_window()->status_label()->text(), LOOKING);
+    QCOMPARE(colour_of(code_window()->status_label()), CYAN.name());
+    QVERIFY(!code_window()->join_button()->isEnabled());
+
+    QVERIFY(play_until([this] { return code_window()->status_label()->text() == NOT_FOUND; }));
+    QCOMPARE(colour_of(code_window()->status_label()), RED.name());
+    QVERIFY(code_window()->join_button()->isEnabled());
+    QVERIFY(code_window()->window()->isVisible());
+    QCOMPARE(_tree->current_scene_path(), LOBBY);
+    QCOMPARE(requests_to(QStringLiteral("/api/rooms/by-code/ZZZZ")), 1);
+}
+
+void TestLobbyCodesAndNickname::a_found_room_is_joined_on_its_map_with_the_team_and_the_code_data()
+{
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<int>("team");
+    QTest::newRow("typed in lower case, joined as a seal") << "Glacier Canyon" << "AB7K" << false << "ab7k" << 2;
+    QTest::newRow("pasted with dashes, joined as a penguin") << "Frost Pyramid" << "XY42" << true << " x-y-4-2 " << 1;
+}
+
+void TestLobbyCodesAndNickname::a_found_room_is_joined_on_its_map_with_the_team_and_the_code()
+{
+    QFETCH(QString, map);
+    QFETCH(QString, code);
+    QFETCH(bool, pasted);
+    QFETCH(QString, entered);
+    QFETCH(int, team);
+    const QString room_id = make_private_room(map, code);
+    QVERIFY(!room_id.isEmpty());
+    lobby()->_select_team(team);
+    open_code_window();
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(entered);
+        QVERIFY(click(code_window()->paste_button()));
+        QCOMPARE(code_window()->code_input()->text(), code);
+        QCOMPARE(code_window()->code_input()->cursorPosition(), 4);
+        QVERIFY(click(code_window()->join_button()));
+    } else {
+        type(entered);
+        QCOMPARE(code_window()->code_input()->text(), code);
+        press(Qt::Key_Return);
+    }
+    QVERIFY(play_until([this] { return _tree->current_scene_path() == ARENA; }));
+    QCOMPARE(_nm->current_room_id(), room_id);
+    QCOMPARE(_nm->current_room_map(), map);
+    QVERIFY(play_until([this] { return !frames_with_action("join").isEmpty(); }));
+    const nlohmann::ordered_json join = frames_with_action("join").last();
+    QCOMPARE(QString::fromStdString(join["roomId"].get<std::string>()), room_id);
+    QCOMPARE(join["team"].get<int>(), team);
+    QCOMPARE(QString::fromStdString(join["inviteCode"].get<std::string>()), code);
+}
+
+void TestLobbyCodesAndNickname::a_room_found_without_an_id_counts_as_not_found()
+{
+    _server->script_http(QStringLiteral("GET"), QStringLiteral("/api/rooms/by-code/QWER"), 200,
+                         R"({"success":true,"room":{"roomName":"Özel Oda #QWER","mapName":"Frost Pyramid"}})");
+    _nm->set_current_room_map(QStringLiteral("Dazudoziz Arena"));
+    open_code_window();
+    type(QStringLiteral("QWER"));
+    press(Qt::Key_Return);
+    QVERIFY(play_until([this] { return code_window()->status_label()->text() == NOT_FOUND; }));
+    QVERIFY(code_window()->window()->isVisible());
+    play_seconds(0.5);
+    QCOMPARE(_tree->current_scene_path(), LOBBY);
+    QCOMPARE(_nm->current_room_map(), QStringLiteral("Dazudoziz Arena"));
+    QVERIFY(frames_with_action("join").isEmpty());
+}
+
+void TestLobbyCodesAndNickname::a_lookup_in_flight_is_not_sent_twice()
+{
+    _server->script_http_delayed(QStringLiteral("GET"), QStringLiteral("/api/rooms/by-code/WXYZ"), 404,
+                                 R"({"success":false,"message":"Oda bulunamadı"})", {}, 700);
+    open_code_window();
+    type(QStringLiteral("wxyz"));
+    QVERIFY(click(code_window()->join_button()));
+    QVERIFY(!code_window()->join_button()->isEnabled());
+    // The disabled button ignores a click; Enter in the input is held back as well.
+    QVERIFY(click(code_window()->join_button()));
+    QVERIFY(click(code_window()->code_input()));
+    QVERIFY(code_window()->code_input()->hasFocus());
+    press(Qt::Key_Return);
+    press(Qt::Key_Enter);
+    QVERIFY(play_until([this] { return code_window()->status_label()->text() == NOT_FOUND; }));
+    play_seconds(0.3);
+    QCOMPARE(requests_to(QStringLiteral("/api/rooms/by-code/WXYZ")), 1);
+
+    // Once answered, the next try goes out.
+    press(Qt::Key_Return);
+    QVERIFY(play_until([this] { return requests_to(QStringLiteral("/api/rooms/by-code/WXYZ")) == 2; }));
+}
+
+void TestLobbyCodesAndNickname::five_typed_characters_are_all_sent()
+{
+    open_code_window();
+    type(QStringLiteral("abcde"));
+    press(Qt::Key_Return);
+    QVERIFY(play_until([this] { return code_window()->status_label()->text() == NOT_FOUND; }));
+    QCOMPARE(requests_to(QStringLiteral("/api/rooms/by-code/ABCDE")), 1);
+}
+
+void TestLobbyCodesAndNickname::cancel_hides_the_window_and_a_late_answer_joins_nothing()
+{
+    const QString room_id = make_private_room(QStringLiteral("Glacier Canyon"), QStringLiteral("LATE"));
+    _server->script_http_delayed(
+        QStringLiteral("GET"), QStringLiteral("/api/rooms/by-code/LATE"), 200,
+        QByteArray(R"({"success":true,"room":{"roomId":")") + room_id.toUtf8() + R"(","mapName":"Glacier Canyon"}})", {},
+        500);
+    open_code_window();
+    type(QStringLiteral("late"));
+    press(Qt::Key_Return);
+    QVERIFY(click(code_window()->cancel_button()));
+    QVERIFY(!code_window()->window()->isVisible());
+    QVERIFY(play_until([this] { return code_window()->join_button()->isEnabled(); }));
+    play_seconds(0.5);
+    QCOMPARE(_tree->current_scene_path(), LOBBY);
+    QVERIFY(frames_with_action("join").isEmpty());
+}
+
+// --- Nickname ----------------------------------------------------------------------------------
+
+void TestLobbyCodesAndNickname::the_nickname_window_opens_with_the_name_and_the_caret_after_it()
+{
+    QVERIFY(click(lobby()->node(EDIT_NICK)));
+    QLineEdit* input = nick_window()->input();
+    QVERIFY(nick_window()->window()->isVisible());
+    QCOMPARE(input->text(), QStringLiteral("Kutup_Avcı518"));
+    play_seconds(0.1);
+    QVERIFY(input->hasFocus());
+    QVERIFY(!input->hasSelectedText());
+    QCOMPARE(input->cursorPosition(), int(input->text().size()));
+    QCOMPARE(nick_window()->status_label()->text(), QString());
+    // The texts of the table in the current language.
+    QCOMPARE(ButtonCaption::shown(nick_window()->save_button()), QStringLiteral("Kaydet"));
+    QCOMPARE(ButtonCaption::shown(nick_window()->cancel_button()), QStringLiteral("İptal"));
+    QCOMPARE(input->placeholderText(), QStringLiteral("Yeni Nickname..."));
+
+    QVERIFY(click(nick_window()->clear_button()));
+    QCOMPARE(input->text(), QString());
+    QVERIFY(click(nick_window()->cancel_button()));
+    QVERIFY(!nick_window()->window()->isVisible());
+    QCOMPARE(_nm->nickname(), QStringLiteral("Kutup_Avcı518"));
+}
+
+void TestLobbyCodesAndNickname::a_saved_nickname_is_sent_clean_and_shown_data()
+{
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<bool>("by_enter");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("typed with spaces around it, saved by Enter") << "  Buz Kurdu  " << false << true << "Buz Kurdu";
+    QTest::newRow("twenty characters typed, saved by the button")
+        << "Abcdefghijklmnopqrst" << false << false << "Abcdefghijklmnopqrst";
+    QTest::newRow("pasted with a tab and a control character")
+        << QStringLiteral("Kar\tTanesi\x01") << true << false << "Kar Tanesi";
+    QTest::newRow("pasted far too long") << QString(60, u'x') << true << true << QString(24, u'x');
+}
+
+void TestLobbyCodesAndNickname::a_saved_nickname_is_sent_clean_and_shown()
+{
+    QFETCH(QString, entered);
+    QFETCH(bool, pasted);
+    QFETCH(bool, by_enter);
+    QFETCH(QString, sent);
+    QVERIFY(click(lobby()->node(EDIT_NICK)));
+    QVERIFY(click(nick_window()->clear_button()));
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(entered);
+        press(Qt::Key_V, Qt::ControlModifier);
+    } else {
+        type(entered);
+    }
+    if (by_enter) {
+        press(Qt::Key_Return);
+    } else {
+        QVERIFY(click(nick_window()->save_button()));
+    }
+    QVERIFY(!nick_window()->window()->isVisible());
+    QCOMPARE(_nm->nickname(), sent);
+    QCOMPARE(lobby()->node(NICKNAME_LABEL)->property("text").toString(), sent);
+    QVERIFY(play_until([this] { return !frames_with_action("set_nickname").isEmpty(); }));
+    QCOMPARE(QString::fromStdString(frames_with_action("set_nickname").last()["nickname"].get<std::string>()), sent);
+    QVERIFY(play_until([this] { return requests_to(QStringLiteral("/api/auth/set-nickname")) == 1; }));
+    for (const PeerHttpRequest& request : _server->received_requests()) {
+        if (request.path == QLatin1String("/api/auth/set-nickname")) {
+            QCOMPARE(QString::fromStdString(request.json()["nickname"].get<std::string>()), sent);
+        }
+    }
+}
+
+void TestLobbyCodesAndNickname::a_blank_nickname_is_refused_and_nothing_is_sent()
+{
+    QVERIFY(click(lobby()->node(EDIT_NICK)));
+    QVERIFY(click(nick_window()->clear_button()));
+    type(QStringLiteral("   "));
+    QVERIFY(click(nick_window()->save_button()));
+    QCOMPARE(nick_window()->status_label()->text(), QStringLiteral("Kullanıcı adı boş olamaz!"));
+    QVERIFY(nick_window()->window()->isVisible());
+    play_seconds(0.3);
+    QCOMPARE(_nm->nickname(), QStringLiteral("Kutup_Avcı518"));
+    QVERIFY(frames_with_action("set_nickname").isEmpty());
+    QCOMPARE(requests_to(QStringLiteral("/api/auth/set-nickname")), 0);
+}
+
+void TestLobbyCodesAndNickname::random_fills_the_input_and_sends_nothing()
+{
+    QVERIFY(click(lobby()->node(EDIT_NICK)));
+    QVERIFY(click(nick_window()->random_button()));
+    QLineEdit* input = nick_window()->input();
+    QVERIFY(QRegularExpression(QStringLiteral("^\\S+_\\S+\\d{3}$")).match(input->text()).hasMatch());
+    QVERIFY(!input->hasSelectedText());
+    QCOMPARE(input->cursorPosition(), int(input->text().size()));
+    play_seconds(0.3);
+    QVERIFY(frames_with_action("set_nickname").isEmpty());
+    QCOMPARE(_nm->nickname(), QStringLiteral("Kutup_Avcı518"));
+}
+
+QTEST_MAIN(TestLobbyCodesAndNickname)
+#include "tst_lobby_codes_and_nickname.moc"
