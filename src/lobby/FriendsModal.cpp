@@ -306,7 +306,9 @@ void FriendsModal::_render_friends_list(const QList<FriendRecord>& friends)
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(12, 8, 12, 8);
         row->setSpacing(10);
-        QLabel* dot = make_label(person.isOnline ? QStringLiteral("🟢") : QStringLiteral("⚪"), 14, Qt::white, card);
+        // A font without colour emoji draws the dot in the label's colour.
+        QLabel* dot = make_label(person.isOnline ? QStringLiteral("🟢") : QStringLiteral("⚪"), 14,
+                                 person.isOnline ? ONLINE_GREEN : Qt::white, card);
         dot->setObjectName(QStringLiteral("OnlineDot"));
         row->addWidget(dot);
         auto* names = new QVBoxLayout();

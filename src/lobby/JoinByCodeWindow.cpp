@@ -89,7 +89,7 @@ void JoinByCodeWindow::show_status(const QString& text, const QColor& color)
 {
     if (_status) {
         _status->setText(text);
-        _status->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        _status->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold;").arg(color.name()));
     }
 }
 

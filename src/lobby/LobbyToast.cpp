@@ -39,7 +39,10 @@ LobbyToast::LobbyToast(const QString& message, QWidget* parent) : QWidget(parent
     Tween* fade = tree->create_tween(this);
     fade->tween_interval(VISIBLE_SECONDS);
     fade->tween_property(look, "opacity", 0.0, FADE_SECONDS);
-    fade->tween_callback([this] { deleteLater(); });
+    fade->tween_callback([this] {
+        hide();
+        deleteLater();
+    });
 }
 
 void LobbyToast::resizeEvent(QResizeEvent* event)

@@ -158,7 +158,7 @@ void NicknameWindow::_confirm_new_nick()
     const QString name = clean_nickname(_n.input->text());
     if (name.isEmpty()) {
         _n.status->setText(t("modal_nick_err_empty"));
-        _n.status->setStyleSheet(QStringLiteral("color: %1;").arg(MESSAGE_RED.name()));
+        _n.status->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold;").arg(MESSAGE_RED.name()));
         return;
     }
     LobbyPlayerState::set_nickname(name);
