@@ -49,12 +49,6 @@ const QColor ArenaGame::TICKING_COLOR = QColor::fromRgbF(0.3f, 0.95f, 0.45f);
 const QColor ArenaGame::DISCONNECTED_COLOR = QColor::fromRgbF(0.95f, 0.3f, 0.3f);
 const QColor ArenaGame::JOIN_FAILED_COLOR = QColor::fromRgbF(1.0f, 0.4f, 0.4f);
 
-namespace {
-
-ArenaGame* g_instance = nullptr;
-
-}  // namespace
-
 ArenaGame::ArenaGame(QWidget* parent) : Screen(parent)
 {
     setObjectName(QStringLiteral("ArenaGame"));
@@ -107,14 +101,15 @@ ArenaGame::ArenaGame(QWidget* parent) : Screen(parent)
 
 ArenaGame::~ArenaGame()
 {
-    if (g_instance == this) {
-        g_instance = nullptr;
+    // Before the members go: no snowball or pickup reaches a half-destroyed arena.
+    if (ArenaHost::instance() == this) {
+        ArenaHost::set_instance(nullptr);
     }
 }
 
 ArenaGame* ArenaGame::instance()
 {
-    return g_instance;
+    return dynamic_cast<ArenaGame*>(ArenaHost::instance());
 }
 
 ArenaCharacter* ArenaGame::local_character() const
@@ -152,10 +147,8 @@ void ArenaGame::_ready()
     NetworkManager* network = NetworkManager::get();
     AudioManager* audio = AudioManager::get();
 
-    // 1. The snowballs and pickups reach the arena through these.
-    g_instance = this;
+    // 1. The snowballs and pickups reach the arena through this one handle.
     ArenaHost::set_instance(this);
-    PurplePickupHost::set_instance(this);
 
     // 2. The snow ambience under quieter match music.
     if (audio) {
@@ -826,14 +819,8 @@ bool ArenaGame::_unhandled_input(QEvent* event)
 void ArenaGame::_exit_tree()
 {
     _in_tree = false;
-    if (g_instance == this) {
-        g_instance = nullptr;
-    }
     if (ArenaHost::instance() == this) {
         ArenaHost::set_instance(nullptr);
-    }
-    if (PurplePickupHost::instance() == this) {
-        PurplePickupHost::set_instance(nullptr);
     }
     for (const QMetaObject::Connection& connection : std::as_const(_service_connections)) {
         disconnect(connection);

@@ -6,7 +6,6 @@
 #include "arena/ArenaHost.h"
 #include "arena/ArenaMatchState.h"
 #include "arena/MatchEndFlow.h"
-#include "arena/PurplePickupHost.h"
 #include "arena/VirtualJoystick.h"
 #include "arena/components/ArenaCharacter.h"
 #include "arena/sim/MatchEvent.h"
@@ -41,8 +40,8 @@ class Viewport3D;
 
 // The lobby changes to it once the player is in a room; it lives for the whole stay there and is
 // freed when the player goes back to the lobby. The 3D view shows ArenaWorld; the HUD layout
-// "scenes/ArenaGame" lies over it as the view's child widgets. While live, instance() (and the
-// ArenaHost instance the snowballs use) point at it.
+// "scenes/ArenaGame" lies over it as the view's child widgets. While live, it is the ArenaHost
+// instance through which its snowballs and its purple pickup reach it, and instance() is it.
 //
 // The match's facts live in one ArenaMatchState; the collaborators get it, and the parts they
 // act on, by reference when they are made, and ask the screen for the rest through the narrow
@@ -52,7 +51,6 @@ class Viewport3D;
 //   tree.register_scene(ArenaGame::SCENE_PATH, [] { return new ArenaGame(); });
 class ArenaGame : public Screen,
                   public ArenaHost,
-                  public PurplePickupHost,
                   private MatchEndFlow::Arena,
                   private ArenaEventFeed::Arena {
     Q_OBJECT
@@ -93,7 +91,7 @@ public:
     explicit ArenaGame(QWidget* parent = nullptr);
     ~ArenaGame() override;
 
-    // The live arena screen, or nullptr.
+    // The live arena screen, or nullptr: the ArenaHost instance when an arena screen is it.
     static ArenaGame* instance();
 
     // The start-up, in its order.
@@ -128,14 +126,13 @@ public:
     static float get_ground_height(const QVector3D& pos);
     static QVector3D resolve_obstacle_collision(const QVector3D& pos, float radius = 0.35f);
 
-    // ArenaHost: what the snowballs ask of the arena.
+    // ArenaHost: what the snowballs and the purple pickup ask of the arena.
     float get_map_ground_height(const QVector3D& pos) const override;
     float get_snowball_drop_start_distance() const override;
     std::optional<QVector3D> solid_hit_between(const QVector3D& from, const QVector3D& to) const override;
     QString check_projectile_hit(const QVector3D& pos, TeamId shooter_team) const override;
     void on_projectile_hit_enemy(const QString& target_id, bool is_purple) override;
 
-    // PurplePickupHost: who can take the pyramid's pile, and the purple snowballs it gives.
     std::optional<QVector3D> local_collector_position() const override;
     std::vector<Collector> remote_collectors() const override;
     void add_purple_snowballs(int amount) override;

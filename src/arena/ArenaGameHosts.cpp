@@ -122,7 +122,7 @@ std::optional<QVector3D> ArenaGame::local_collector_position() const
     return _local->sim.local_pos;
 }
 
-std::vector<PurplePickupHost::Collector> ArenaGame::remote_collectors() const
+std::vector<ArenaHost::Collector> ArenaGame::remote_collectors() const
 {
     std::vector<Collector> collectors;
     for (const RemotePlayer& player : _remotes->set().players()) {

@@ -1,5 +1,5 @@
 #pragma once
-// What the live arena offers the snowballs: the ground under a point, when balls start to drop, hits.
+// What the live arena offers the nodes in its scene: the ground and solids, hits, and the purple-snowball pile.
 
 #include "rules/TeamId.h"
 
@@ -7,14 +7,23 @@
 #include <QVector3D>
 
 #include <optional>
+#include <vector>
 
-// The arena screen implements this and registers itself with set_instance() while it is live, so
-// a snowball can reach it without knowing the screen's class. Without a live arena instance()
-// is nullptr and a ball flies over flat ground at height 0, hitting no one.
+// The one handle through which the snowballs and the purple pickup reach the arena, without
+// knowing the screen's class: the arena screen implements this and registers itself with
+// set_instance() while it is live (ArenaGame::instance() reads the same handle). Without a live
+// arena instance() is nullptr: a ball flies over flat ground at height 0, hitting no one, and
+// the pile (as in the lobby's map preview) can never be taken.
 class ArenaHost {
 public:
+    // A living remote player whose character is in the scene, at its feet.
+    struct Collector {
+        QString id;
+        QVector3D position;
+    };
+
     ArenaHost() = default;
-    // Clears the instance when it still points here, so a ball never reaches a destroyed arena.
+    // Clears the instance when it still points here, so a node never reaches a destroyed arena.
     virtual ~ArenaHost();
     ArenaHost(const ArenaHost&) = delete;
     ArenaHost& operator=(const ArenaHost&) = delete;
@@ -22,6 +31,8 @@ public:
     static ArenaHost* instance();
     // nullptr clears it.
     static void set_instance(ArenaHost* host);
+
+    // --- the snowballs
 
     // The current map's ground height under the point (world coordinates).
     virtual float get_map_ground_height(const QVector3D& pos) const = 0;
@@ -39,4 +50,13 @@ public:
     virtual QString check_projectile_hit(const QVector3D& pos, TeamId shooter_team) const = 0;
     // The local player's own ball hit that enemy: the arena sends the hit to the server.
     virtual void on_projectile_hit_enemy(const QString& target_id, bool is_purple) = 0;
+
+    // --- the purple-snowball pile; a host without players answers that no one can take it
+
+    // The own player's feet, while it lives and its character exists.
+    virtual std::optional<QVector3D> local_collector_position() const { return std::nullopt; }
+    // The living remote players with a character, in the order the arena holds them.
+    virtual std::vector<Collector> remote_collectors() const { return {}; }
+    // The own player took the pile: its next `amount` shots are purple.
+    virtual void add_purple_snowballs(int /*amount*/) {}
 };

@@ -1,7 +1,7 @@
 #include "arena/PurpleSnowballPickup.h"
 
 #include "arena/MapPieces.h"
-#include "arena/PurplePickupHost.h"
+#include "arena/ArenaHost.h"
 #include "arena/components/MeshParts.h"
 #include "audio/AudioManager.h"
 #include "engine/SceneTree.h"
@@ -161,7 +161,7 @@ void PurpleSnowballPickup::process(double delta)
 // The own player first, then the remote players in the arena's order; the first in reach takes it.
 void PurpleSnowballPickup::detect()
 {
-    PurplePickupHost* arena = PurplePickupHost::instance();
+    ArenaHost* arena = ArenaHost::instance();
     if (arena == nullptr) {
         return;
     }
@@ -172,7 +172,7 @@ void PurpleSnowballPickup::detect()
             return;
         }
     }
-    for (const PurplePickupHost::Collector& remote : arena->remote_collectors()) {
+    for (const ArenaHost::Collector& remote : arena->remote_collectors()) {
         if ((remote.position - base).length() <= pickup_radius) {
             trigger_remote_pickup(remote.id);
             return;
@@ -196,7 +196,7 @@ void PurpleSnowballPickup::show_seconds(float seconds)
     _countdown_label->set_text(QStringLiteral("%1s").arg(whole));
 }
 
-void PurpleSnowballPickup::collect_by_player(PurplePickupHost* arena)
+void PurpleSnowballPickup::collect_by_player(ArenaHost* arena)
 {
     if (!_is_active) {
         return;

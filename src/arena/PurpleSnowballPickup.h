@@ -9,11 +9,11 @@
 class Label3D;
 class MeshInstance3D;
 class Particles3D;
-class PurplePickupHost;
+class ArenaHost;
 
 // Its state is each client's own: every client decides from the positions it shows whether its
 // own player or a remote player reached the pile, and only the client whose own player took it
-// gets the snowballs. It finds the arena through PurplePickupHost::instance(); without one (the
+// gets the snowballs. It finds the arena through ArenaHost::instance(); without one (the
 // lobby's preview) the pile floats and turns but is never taken.
 //
 // It runs on the SceneTree's frame clock when one exists at construction (else the owner calls
@@ -50,7 +50,7 @@ public:
     // One frame: the animation, then detection while active or the countdown while cooling down.
     void process(double delta);
     // The own player takes the pile; `arena` gets the snowballs. Only while active.
-    void collect_by_player(PurplePickupHost* arena);
+    void collect_by_player(ArenaHost* arena);
     // A remote player takes the pile: no snowballs here. Only while active.
     void trigger_remote_pickup(const QString& entity_id);
     // The pile comes back.

@@ -1,7 +1,7 @@
 // The purple-snowball pile on a stepped clock: who takes it, what the label counts, its return,
 // and that nothing takes it without an arena or while its map is switched off.
 
-#include "arena/PurplePickupHost.h"
+#include "arena/ArenaHost.h"
 #include "arena/PurpleSnowballPickup.h"
 #include "engine/SceneTree.h"
 #include "engine/render3d/Label3D.h"
@@ -24,8 +24,14 @@ const QVector3D PILE(0.0f, 4.4f, 0.0f);
 const QVector3D ON_SUMMIT(0.0f, 4.2f, 0.0f);
 const QVector3D FAR_AWAY(0.0f, 0.0f, -10.0f);
 
-class FakeArena : public PurplePickupHost {
+// An arena of flat ground whose players can take the pile.
+class FakeArena : public ArenaHost {
 public:
+    float get_map_ground_height(const QVector3D&) const override { return 0.0f; }
+    float get_snowball_drop_start_distance() const override { return 15.0f; }
+    QString check_projectile_hit(const QVector3D&, TeamId) const override { return {}; }
+    void on_projectile_hit_enemy(const QString&, bool) override {}
+
     std::optional<QVector3D> local_collector_position() const override { return local; }
     std::vector<Collector> remote_collectors() const override { return remotes; }
     void add_purple_snowballs(int amount) override { added.append(amount); }
@@ -38,11 +44,11 @@ public:
 struct Fixture {
     Fixture()
     {
-        PurplePickupHost::set_instance(&arena);
+        ArenaHost::set_instance(&arena);
         pickup = PurpleSnowballPickup::create(PILE);
         map_root.add_child(pickup);
     }
-    ~Fixture() { PurplePickupHost::set_instance(nullptr); }
+    ~Fixture() { ArenaHost::set_instance(nullptr); }
 
     SceneTree tree{SceneTree::ClockMode::Manual};
     FakeArena arena;
@@ -168,7 +174,7 @@ void TestPurplePickup::a_player_still_in_reach_takes_it_again_on_its_return()
 void TestPurplePickup::without_an_arena_the_pile_floats_and_turns_but_is_never_taken()
 {
     Fixture f;
-    PurplePickupHost::set_instance(nullptr);
+    ArenaHost::set_instance(nullptr);
     const QVector3D rest = f.pickup->visual_root()->position();
     f.tree.advance_seconds(0.5);
     QVERIFY(f.pickup->is_active());

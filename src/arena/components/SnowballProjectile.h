@@ -9,8 +9,8 @@
 class MeshInstance3D;
 
 // Reaches the arena only through ArenaHost::instance(): the ground under it, the solids in its
-// way (it ends where it meets one), the distance it flies before dropping, and hits. Without a live arena it flies over flat ground at height 0
-// and bursts there. A ball the arena never ends bursts after MAX_LIFETIME seconds.
+// way (it ends where it meets one), the distance it flies before dropping, and hits. Without a
+// live arena it flies over flat ground at height 0 and bursts there. A ball the arena never ends bursts after MAX_LIFETIME seconds.
 //
 // The flight runs on the SceneTree's frame clock from setup() on, in world coordinates; the
 // arena may overwrite `velocity` (and the position) at any tick until the ball has exploded.
