@@ -67,6 +67,7 @@ SwapClock::Figures SwapClock::run(int frames, int warm_up, const std::function<v
     std::vector<double> times;
     times.reserve(size_t(frames));
     const double cpu_before = worker_cpu_ms();
+    const double main_before = cpu_ms(RUSAGE_THREAD);
     QElapsedTimer clock;
     for (int i = 0; i < frames; ++i) {
         clock.start();
@@ -80,6 +81,7 @@ SwapClock::Figures SwapClock::run(int frames, int warm_up, const std::function<v
     }
     Figures figures = summarise(std::move(times));
     figures.worker_cpu_ms = (worker_cpu_ms() - cpu_before) / std::max(frames, 1);
+    figures.main_cpu_ms = (cpu_ms(RUSAGE_THREAD) - main_before) / std::max(frames, 1);
     return figures;
 }
 

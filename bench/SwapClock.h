@@ -27,6 +27,8 @@ public:
         // CPU time a frame takes on every thread but the one that steps and waits (the
         // renderer's threads): steadier than wall time on a busy machine.
         double worker_cpu_ms = 0.0;
+        // CPU time a frame takes on the thread that steps the scene, draws and waits.
+        double main_cpu_ms = 0.0;
         int frames = 0;
         bool ok = false;
     };

@@ -105,6 +105,35 @@ private slots:
         QVERIFY2(std::abs(c.red() - 64) <= 3, qPrintable(describe(c)));
     }
 
+    void two_sided_surfaces_are_lit_on_the_side_that_shows_data()
+    {
+        QTest::addColumn<float>("normal_z");
+        QTest::addColumn<float>("sun_z");
+        QTest::addColumn<int>("red");
+        // The camera looks along +Z; a sun along +Z lights the sides that face the camera.
+        QTest::newRow("front towards the camera, sun on the front") << -1.0f << 1.0f << 255;
+        QTest::newRow("back towards the camera, sun on the back") << 1.0f << 1.0f << 255;
+        QTest::newRow("back towards the camera, sun on the front") << 1.0f << -1.0f << 64;
+    }
+
+    void two_sided_surfaces_are_lit_on_the_side_that_shows()
+    {
+        QFETCH(float, normal_z);
+        QFETCH(float, sun_z);
+        QFETCH(int, red);
+        Fixture f;
+        f.scene.environment().ambient_energy = 0.25f;
+        f.sun->set_direction({0.0f, 0.0f, sun_z});
+        Material material = Material::coloured(Qt::white);
+        material.cull_mode = Material::CullMode::Disabled;
+        // The plane faces +Y; turned about X its face points along normal_z.
+        auto* plane = new MeshInstance3D(Mesh::plane({2, 2}), material, f.scene.root());
+        plane->set_position({0, 0, 3});
+        plane->set_rotation_degrees({normal_z < 0 ? -90.0f : 90.0f, 0, 0});
+        const QColor c = centre(f.render());
+        QVERIFY2(std::abs(c.red() - red) <= 3, qPrintable(describe(c)));
+    }
+
     void hidden_or_switched_off_nodes_are_not_drawn_data()
     {
         QTest::addColumn<bool>("on_parent");

@@ -32,20 +32,72 @@ constexpr GLuint ATTR_BILLBOARD = 1;     // centre, right, up, colour: 1..4
 const char* const ES_HEADER = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 const char* const CORE_HEADER = "#version 330 core\n";
 
+// The fog's kind is built into the programs (FOG_MODE, one set of programs per kind): a branch on
+// it would cost every pixel, and the exponential one even where there is no fog.
 const char* const FOG_FUNCTION = R"(
 uniform vec3 u_camera_position;
-uniform int u_fog_mode;
 uniform vec3 u_fog_color;
-uniform vec3 u_fog_params;  // start, end, density
+uniform vec3 u_fog_params;  // linear: scale and offset of the distance; exponential: density in z
 float fog_amount(vec3 world) {
-    float d = distance(world, u_camera_position);
-    if (u_fog_mode == 1) return clamp((d - u_fog_params.x) / max(u_fog_params.y - u_fog_params.x, 0.0001), 0.0, 1.0);
-    if (u_fog_mode == 2) return 1.0 - exp(-u_fog_params.z * d);
+#if FOG_MODE == 1
+    return clamp(distance(world, u_camera_position) * u_fog_params.x + u_fog_params.y, 0.0, 1.0);
+#elif FOG_MODE == 2
+    return 1.0 - exp(-u_fog_params.z * distance(world, u_camera_position));
+#else
     return 0.0;
+#endif
 }
 )";
 
+// Surfaces are lit per vertex: on a software renderer the fragment shader runs on the CPU for
+// every pixel, and per-pixel lighting cost more than the rest of the scene, while the meshes are
+// fine enough that the light looks the same. Fog stays per pixel: the ground's few large
+// triangles span from the camera into the fog. Two-sided surfaces are lit per pixel (see
+// MESH_TWO_SIDED), since a vertex does not know which side of its triangle will show.
 const char* const MESH_VERTEX = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+layout(location = 7) in vec4 i_normal0;
+layout(location = 8) in vec4 i_normal1;
+layout(location = 9) in vec4 i_normal2;
+layout(location = 10) in vec4 i_color;
+uniform mat4 u_view_projection;
+uniform vec3 u_light_direction;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform vec3 u_emission;
+uniform int u_unshaded;
+out vec3 v_world;
+out vec4 v_color;
+void main() {
+    vec4 world = mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    vec3 color = i_color.rgb;
+    if (u_unshaded == 0) {
+        vec3 n = normalize(mat3(i_normal0.xyz, i_normal1.xyz, i_normal2.xyz) * a_normal);
+        color *= u_ambient + u_light_color * max(dot(n, -u_light_direction), 0.0);
+    }
+    v_color = vec4(color + u_emission, i_color.a);
+    gl_Position = u_view_projection * world;
+}
+)";
+
+const char* const MESH_FRAGMENT = R"(
+in vec3 v_world;
+in vec4 v_color;
+layout(location = 0) out vec4 frag_color;
+void main() {
+    vec3 color = mix(v_color.rgb, u_fog_color, fog_amount(v_world));
+    frag_color = vec4(color * v_color.a, v_color.a);
+}
+)";
+
+// Two-sided surfaces: lit per pixel, the back side with its normal turned round.
+const char* const MESH_TWO_SIDED_VERTEX = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 3) in vec4 i_model0;
@@ -69,7 +121,7 @@ void main() {
 }
 )";
 
-const char* const MESH_FRAGMENT = R"(
+const char* const MESH_TWO_SIDED_FRAGMENT = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
@@ -245,26 +297,11 @@ bool Renderer3D::initialize()
     _gl = context->extraFunctions();
     _context = context;
 
-    _mesh_program.id = build_program(MESH_VERTEX, MESH_FRAGMENT);
-    _billboard_program.id = build_program(BILLBOARD_VERTEX, BILLBOARD_FRAGMENT);
-    if (_mesh_program.id == 0 || _billboard_program.id == 0) {
+    // The arena's kind of fog; the other kinds are built when a scene first asks for them.
+    if (programs_for(Environment3D::FogMode::Linear) == nullptr) {
         release();
         return false;
     }
-    for (Program* program : {&_mesh_program, &_billboard_program}) {
-        program->view_projection = _gl->glGetUniformLocation(program->id, "u_view_projection");
-        program->camera_position = _gl->glGetUniformLocation(program->id, "u_camera_position");
-        program->fog_mode = _gl->glGetUniformLocation(program->id, "u_fog_mode");
-        program->fog_color = _gl->glGetUniformLocation(program->id, "u_fog_color");
-        program->fog_params = _gl->glGetUniformLocation(program->id, "u_fog_params");
-    }
-    _light_direction = _gl->glGetUniformLocation(_mesh_program.id, "u_light_direction");
-    _light_color = _gl->glGetUniformLocation(_mesh_program.id, "u_light_color");
-    _ambient = _gl->glGetUniformLocation(_mesh_program.id, "u_ambient");
-    _emission = _gl->glGetUniformLocation(_mesh_program.id, "u_emission");
-    _unshaded = _gl->glGetUniformLocation(_mesh_program.id, "u_unshaded");
-    _textured = _gl->glGetUniformLocation(_billboard_program.id, "u_textured");
-    _texture = _gl->glGetUniformLocation(_billboard_program.id, "u_texture");
 
     _gl->glGenBuffers(1, &_mesh_instance_buffer);
     _gl->glGenBuffers(1, &_billboard_instance_buffer);
@@ -285,7 +322,48 @@ bool Renderer3D::initialize()
     return true;
 }
 
-GLuint Renderer3D::build_program(const char* vertex_body, const char* fragment_body)
+Renderer3D::Programs* Renderer3D::programs_for(Environment3D::FogMode fog_mode)
+{
+    Programs& set = _programs[size_t(fog_mode)];
+    if (set.built) {
+        return &set;
+    }
+    if (set.failed) {
+        return nullptr;
+    }
+    const QByteArray defines = QByteArrayLiteral("#define FOG_MODE ") + QByteArray::number(int(fog_mode)) + '\n';
+    set.mesh.id = build_program(defines, MESH_VERTEX, MESH_FRAGMENT);
+    set.two_sided.id = build_program(defines, MESH_TWO_SIDED_VERTEX, MESH_TWO_SIDED_FRAGMENT);
+    set.billboard.id = build_program(defines, BILLBOARD_VERTEX, BILLBOARD_FRAGMENT);
+    if (set.mesh.id == 0 || set.two_sided.id == 0 || set.billboard.id == 0) {
+        for (Program* program : {&set.mesh, &set.two_sided, &set.billboard}) {
+            if (program->id != 0) {
+                _gl->glDeleteProgram(program->id);
+            }
+            *program = Program();
+        }
+        set.failed = true;
+        return nullptr;
+    }
+    for (Program* program : {&set.mesh, &set.two_sided, &set.billboard}) {
+        const auto location = [program, this](const char* name) { return _gl->glGetUniformLocation(program->id, name); };
+        program->view_projection = location("u_view_projection");
+        program->camera_position = location("u_camera_position");
+        program->fog_color = location("u_fog_color");
+        program->fog_params = location("u_fog_params");
+        program->light_direction = location("u_light_direction");
+        program->light_color = location("u_light_color");
+        program->ambient = location("u_ambient");
+        program->emission = location("u_emission");
+        program->unshaded = location("u_unshaded");
+        program->textured = location("u_textured");
+        program->texture = location("u_texture");
+    }
+    set.built = true;
+    return &set;
+}
+
+GLuint Renderer3D::build_program(const QByteArray& defines, const char* vertex_body, const char* fragment_body)
 {
     const char* header = _is_es ? ES_HEADER : CORE_HEADER;
     auto compile = [&](GLenum type, std::initializer_list<const char*> parts) -> GLuint {
@@ -304,8 +382,8 @@ GLuint Renderer3D::build_program(const char* vertex_body, const char* fragment_b
         }
         return shader;
     };
-    const GLuint vertex = compile(GL_VERTEX_SHADER, {header, vertex_body});
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, {header, FOG_FUNCTION, fragment_body});
+    const GLuint vertex = compile(GL_VERTEX_SHADER, {header, defines.constData(), vertex_body});
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, {header, defines.constData(), FOG_FUNCTION, fragment_body});
     GLuint program = 0;
     if (vertex != 0 && fragment != 0) {
         program = _gl->glCreateProgram();
@@ -358,12 +436,15 @@ void Renderer3D::release()
         _gl->glDeleteVertexArrays(1, &_billboard_vao);
         _billboard_vao = 0;
     }
-    for (Program* program : {&_mesh_program, &_billboard_program}) {
-        if (program->id != 0) {
-            _gl->glDeleteProgram(program->id);
+    for (Programs& set : _programs) {
+        for (Program* program : {&set.mesh, &set.two_sided, &set.billboard}) {
+            if (program->id != 0) {
+                _gl->glDeleteProgram(program->id);
+            }
         }
-        *program = Program();
+        set = Programs();
     }
+    _active = nullptr;
     _gl = nullptr;
     _context = nullptr;
 }
@@ -391,6 +472,10 @@ void Renderer3D::render(const Scene3D& scene, const QSize& pixel_size)
         return;
     }
 
+    _active = programs_for(scene.environment().fog_mode);
+    if (_active == nullptr) {
+        return;
+    }
     _list.build(scene, pixel_size);
     _stats.culled = _list.culled_count();
     if (_list.has_camera()) {
@@ -410,23 +495,19 @@ void Renderer3D::render(const Scene3D& scene, const QSize& pixel_size)
         if (!_list.mesh_instances().empty()) {
             upload(_mesh_instance_buffer, _mesh_instance_capacity, _list.mesh_instances().data(),
                    GLsizeiptr(_list.mesh_instances().size() * sizeof(RenderList::MeshInstanceData)));
-            _gl->glUseProgram(_mesh_program.id);
-            set_frame_uniforms(_mesh_program, scene);
             const DirectionalLight3D* light = scene.light();
             const bool lit = light != nullptr && light->is_visible_in_tree() && light->is_enabled_in_tree();
-            const QVector3D direction = lit ? light->direction() : QVector3D(0, -1, 0);
-            const QVector3D light_color = lit ? rgb(light->color(), light->energy()) : QVector3D();
-            const QVector3D ambient = rgb(scene.environment().ambient_color, scene.environment().ambient_energy);
-            _gl->glUniform3f(_light_direction, direction.x(), direction.y(), direction.z());
-            _gl->glUniform3f(_light_color, light_color.x(), light_color.y(), light_color.z());
-            _gl->glUniform3f(_ambient, ambient.x(), ambient.y(), ambient.z());
+            _lighting.direction = lit ? light->direction() : QVector3D(0, -1, 0);
+            _lighting.color = lit ? rgb(light->color(), light->energy()) : QVector3D();
+            _lighting.ambient = rgb(scene.environment().ambient_color, scene.environment().ambient_energy);
+            _current_mesh_program = nullptr;
 
-            draw_mesh_batches(_list.opaque_batches());
+            draw_mesh_batches(_list.opaque_batches(), scene);
             // Premultiplied colours; the framebuffer's alpha stays opaque for the window compositor.
             _gl->glEnable(GL_BLEND);
             _gl->glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
             _gl->glDepthMask(GL_FALSE);
-            draw_mesh_batches(_list.transparent_batches());
+            draw_mesh_batches(_list.transparent_batches(), scene);
         }
         draw_billboards(scene);
 
@@ -453,10 +534,29 @@ void Renderer3D::set_frame_uniforms(const Program& program, const Scene3D& scene
     _gl->glUniformMatrix4fv(program.view_projection, 1, GL_FALSE, _view_projection.constData());
     const QVector3D eye = _list.camera_position();
     _gl->glUniform3f(program.camera_position, eye.x(), eye.y(), eye.z());
-    _gl->glUniform1i(program.fog_mode, int(env.fog_mode));
     const QVector3D fog = rgb(env.fog_color, 1.0f);
     _gl->glUniform3f(program.fog_color, fog.x(), fog.y(), fog.z());
-    _gl->glUniform3f(program.fog_params, env.fog_start, env.fog_end, env.fog_density);
+    // Linear fog: (distance - start) / (end - start) as distance * scale + offset.
+    const float scale = 1.0f / std::max(env.fog_end - env.fog_start, 0.0001f);
+    _gl->glUniform3f(program.fog_params, scale, -env.fog_start * scale, env.fog_density);
+}
+
+void Renderer3D::use_mesh_program(Program& program, const Scene3D& scene)
+{
+    if (_current_mesh_program == &program) {
+        return;
+    }
+    _current_mesh_program = &program;
+    _gl->glUseProgram(program.id);
+    if (program.frame == _frame + 1) {
+        return;
+    }
+    program.frame = _frame + 1;
+    set_frame_uniforms(program, scene);
+    const Lighting& l = _lighting;
+    _gl->glUniform3f(program.light_direction, l.direction.x(), l.direction.y(), l.direction.z());
+    _gl->glUniform3f(program.light_color, l.color.x(), l.color.y(), l.color.z());
+    _gl->glUniform3f(program.ambient, l.ambient.x(), l.ambient.y(), l.ambient.z());
 }
 
 void Renderer3D::upload(GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes)
@@ -503,16 +603,19 @@ Renderer3D::GpuMesh* Renderer3D::mesh_buffers(const std::shared_ptr<const Mesh>&
     return &_meshes.emplace(mesh->id(), gpu).first->second;
 }
 
-void Renderer3D::draw_mesh_batches(const std::vector<RenderList::MeshBatch>& batches)
+void Renderer3D::draw_mesh_batches(const std::vector<RenderList::MeshBatch>& batches, const Scene3D& scene)
 {
     constexpr GLsizei stride = sizeof(RenderList::MeshInstanceData);
     for (const RenderList::MeshBatch& batch : batches) {
         const GpuMesh* gpu = mesh_buffers(*batch.mesh);
         const Material& material = batch.node->material();
+        const bool one_sided = material.cull_mode == Material::CullMode::Back;
+        Program& program = one_sided ? _active->mesh : _active->two_sided;
+        use_mesh_program(program, scene);
         const QVector3D emission = rgb(material.emission, material.emission_energy);
-        _gl->glUniform3f(_emission, emission.x(), emission.y(), emission.z());
-        _gl->glUniform1i(_unshaded, material.unshaded ? 1 : 0);
-        if (material.cull_mode == Material::CullMode::Back) {
+        _gl->glUniform3f(program.emission, emission.x(), emission.y(), emission.z());
+        _gl->glUniform1i(program.unshaded, material.unshaded ? 1 : 0);
+        if (one_sided) {
             _gl->glEnable(GL_CULL_FACE);
         } else {
             _gl->glDisable(GL_CULL_FACE);
@@ -545,22 +648,23 @@ void Renderer3D::draw_billboards(const Scene3D& scene)
     constexpr GLsizei stride = sizeof(RenderList::BillboardData);
     upload(_billboard_instance_buffer, _billboard_instance_capacity, _list.billboards().data(),
            GLsizeiptr(_list.billboards().size() * size_t(stride)));
-    _gl->glUseProgram(_billboard_program.id);
-    set_frame_uniforms(_billboard_program, scene);
+    const Program& program = _active->billboard;
+    _gl->glUseProgram(program.id);
+    set_frame_uniforms(program, scene);
     _gl->glDisable(GL_CULL_FACE);
     _gl->glEnable(GL_BLEND);
     _gl->glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     _gl->glDepthMask(GL_FALSE);
     _gl->glActiveTexture(GL_TEXTURE0);
-    _gl->glUniform1i(_texture, 0);
+    _gl->glUniform1i(program.texture, 0);
     _gl->glBindVertexArray(_billboard_vao);
     _gl->glBindBuffer(GL_ARRAY_BUFFER, _billboard_instance_buffer);
     for (const RenderList::BillboardBatch& batch : _list.billboard_batches()) {
         if (batch.image != nullptr) {
             _gl->glBindTexture(GL_TEXTURE_2D, texture_for(*batch.image));
-            _gl->glUniform1i(_textured, 1);
+            _gl->glUniform1i(program.textured, 1);
         } else {
-            _gl->glUniform1i(_textured, 0);
+            _gl->glUniform1i(program.textured, 0);
         }
         const size_t base = size_t(batch.first) * size_t(stride);
         for (GLuint i = 0; i < 4; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 // Draws a Scene3D through its camera into the current GL framebuffer (OpenGL ES 3.0 or OpenGL 3.3).
 
+#include "engine/render3d/Environment3D.h"
 #include "engine/render3d/RenderList.h"
 #include "engine/render3d/RenderStats.h"
 
@@ -8,8 +9,10 @@
 #include <QPointer>
 #include <QSize>
 #include <QSurfaceFormat>
+#include <QVector3D>
 #include <QtGui/qopengl.h>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 
@@ -66,17 +69,45 @@ private:
         GLuint id = 0;
         GLint view_projection = -1;
         GLint camera_position = -1;
-        GLint fog_mode = -1;
         GLint fog_color = -1;
         GLint fog_params = -1;
+        // Mesh programs only.
+        GLint light_direction = -1;
+        GLint light_color = -1;
+        GLint ambient = -1;
+        GLint emission = -1;
+        GLint unshaded = -1;
+        // Billboard programs only.
+        GLint textured = -1;
+        GLint texture = -1;
+        // The frame whose uniforms the program holds.
+        quint64 frame = 0;
+    };
+    // The programs for one kind of fog.
+    struct Programs {
+        Program mesh;
+        Program two_sided;
+        Program billboard;
+        bool built = false;
+        bool failed = false;
+    };
+    // The light of the frame being drawn.
+    struct Lighting {
+        QVector3D direction;
+        QVector3D color;
+        QVector3D ambient;
     };
 
-    GLuint build_program(const char* vertex_body, const char* fragment_body);
+    // Built on first use; nullptr (warned about) when a shader does not build.
+    Programs* programs_for(Environment3D::FogMode fog_mode);
+    GLuint build_program(const QByteArray& defines, const char* vertex_body, const char* fragment_body);
     void set_frame_uniforms(const Program& program, const Scene3D& scene);
+    // Makes the program current, with this frame's uniforms.
+    void use_mesh_program(Program& program, const Scene3D& scene);
     GpuMesh* mesh_buffers(const std::shared_ptr<const Mesh>& mesh);
     GLuint texture_for(const QImage& image);
     void upload(GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes);
-    void draw_mesh_batches(const std::vector<RenderList::MeshBatch>& batches);
+    void draw_mesh_batches(const std::vector<RenderList::MeshBatch>& batches, const Scene3D& scene);
     void draw_billboards(const Scene3D& scene);
     void purge_unused();
 
@@ -85,15 +116,11 @@ private:
     bool _is_es = false;
     bool _rows_top_down = false;
     QMatrix4x4 _view_projection;
-    Program _mesh_program;
-    GLint _light_direction = -1;
-    GLint _light_color = -1;
-    GLint _ambient = -1;
-    GLint _emission = -1;
-    GLint _unshaded = -1;
-    Program _billboard_program;
-    GLint _textured = -1;
-    GLint _texture = -1;
+    // By Environment3D::FogMode.
+    std::array<Programs, 3> _programs;
+    Programs* _active = nullptr;
+    Program* _current_mesh_program = nullptr;
+    Lighting _lighting;
 
     GLuint _mesh_instance_buffer = 0;
     GLsizeiptr _mesh_instance_capacity = 0;
