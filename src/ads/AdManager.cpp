@@ -237,6 +237,7 @@ void AdManager::apply_settings(const Json::JsonValue& reply)
     }
     const ServerAdSettings settings = ServerAdSettings::from_json(reply, _production_defaults);
     _interstitial_interval = settings.interstitial_match_interval;
+    const AdMobMode previous_mode = _current_mode;
 
     switch (settings.ad_mode) {
     case int(AdMobMode::TEST_ADS):
@@ -256,5 +257,8 @@ void AdManager::apply_settings(const Json::JsonValue& reply)
         _current_mode = AdMobMode::DISABLED;
         Log::print(QStringLiteral("[AdManager] AdMob Mode: DISABLED (Reklamlar tamamen kapalı)"));
         break;
+    }
+    if (_current_mode != previous_mode) {
+        emit ad_mode_changed();
     }
 }

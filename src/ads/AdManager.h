@@ -70,6 +70,8 @@ public:
 
 signals:
     void ads_initialized();
+    // The server's settings switched ads on or off, or between test and live ads.
+    void ad_mode_changed();
     void rewarded_video_completed();
     void rewarded_video_failed();
 

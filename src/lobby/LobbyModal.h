@@ -18,6 +18,8 @@ public:
     static constexpr double POP_IN_FADE_SECONDS = 0.16;
     // The property under which the lobby reads a layer's drawing order.
     static constexpr const char* DRAW_ORDER_PROPERTY = "lobby_draw_order";
+    // A layer with this property set keeps its own geometry instead of filling the screen.
+    static constexpr const char* KEEPS_GEOMETRY_PROPERTY = "lobby_keeps_geometry";
 
     LobbyModal(const QString& name, const QColor& dim, int draw_order, QWidget* parent);
 

@@ -10,6 +10,8 @@
 #include "engine/os/Log.h"
 #include "lobby/JoinByCodeWindow.h"
 #include "lobby/KineticScroller.h"
+#include "lobby/LobbyHeader.h"
+#include "lobby/LobbyHeaderTexts.h"
 #include "lobby/LobbyModal.h"
 #include "lobby/LobbyPlayerState.h"
 #include "lobby/MapPreview.h"
@@ -23,6 +25,7 @@
 #include "network/NetworkManager.h"
 #include "notifications/NotificationManager.h"
 #include "ui/ButtonCaption.h"
+#include "ui/HelpLegalModal.h"
 #include "ui/LocaleManager.h"
 
 #include <QAbstractButton>
@@ -59,7 +62,6 @@ const QColor TEAM_OFF_TINT = QColor::fromRgbF(0.72f, 0.72f, 0.72f, 0.7f);
 const QColor PENGUIN_BADGE = QColor::fromRgbF(0.35f, 0.9f, 1.0f);
 const QColor SEAL_BADGE = QColor::fromRgbF(1.0f, 0.8f, 0.35f);
 const QColor CODE_PROMPT_AMBER = QColor::fromRgbF(1.0f, 0.85f, 0.35f);
-constexpr int MAX_NICKNAME_CHARS = 24;
 
 QString t(const char* key)
 {
@@ -87,6 +89,7 @@ QMargins MainMenu::responsive_margins(const QSize& visible)
 MainMenu::MainMenu(const QString& layout_path, QWidget* parent) : Screen(parent)
 {
     setObjectName(QStringLiteral("MainMenuHost"));
+    HelpLegalModal::register_layout_class();
     _root = LayoutLoader::load(layout_path, this);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -122,8 +125,6 @@ bool MainMenu::find_nodes()
     const auto optional = [this]<class T>(T*& slot, const QString& path) { slot = NodePath::find<T>(_root, path); };
 
     required(_n.nickname_label, HEADER + QStringLiteral("UserProfileCard/Margin/HBox/NickBox/NicknameLabel"));
-    optional(_n.coin_label, HEADER + QStringLiteral("CoinBadge/Margin/HBox/CoinLabel"));
-    optional(_n.coin_plus, HEADER + QStringLiteral("CoinBadge/Margin/HBox/CoinPlusBtn"));
     required(_n.tab_lobby, TABS + QStringLiteral("TabLobbyBtn"));
     required(_n.tab_map, TABS + QStringLiteral("TabMapBtn"));
     optional(_n.tab_store, TABS + QStringLiteral("TabStoreBtn"));
@@ -196,7 +197,11 @@ void MainMenu::_ready()
         audio->play_arena_ambient();
         audio->set_in_game_music(false);
     }
-    _n.nickname_label->setText(LobbyPlayerState::nickname().left(MAX_NICKNAME_CHARS));
+    _header = new LobbyHeader(_root, this,
+                              {[this] { _open_edit_nick_modal(); }, [this] { _open_friends_modal(); },
+                               [this] { restack_windows(); }, [this] { return _is_ready; }},
+                              this);
+    _header->apply_nickname();
     for (QWidget* window : {_n.create_room_modal, _n.edit_nick_modal, _n.map_preview_modal}) {
         if (window) {
             window->hide();
@@ -215,15 +220,17 @@ void MainMenu::_ready()
                                                  " padding: 10px 18px; }"));
     _message_label->hide();
 
+    _header->set_up();
     _update_coin_display();
     if (nm) {
-        connect(nm, &NetworkManager::coins_updated, this, [this](int) { _update_coin_display(); });
+        connect(nm, &NetworkManager::coins_updated, this, &MainMenu::_on_coins_updated);
     }
-    if (_n.coin_plus) {
-        connect(_n.coin_plus, &QAbstractButton::clicked, this, &MainMenu::_on_coin_plus_btn_pressed);
+    if (_header->coin_plus()) {
+        connect(_header->coin_plus(), &QAbstractButton::clicked, this, &MainMenu::_on_coin_plus_btn_pressed);
     }
     if (nm) {
         nm->fetch_user_balance_http();
+        connect(nm, &NetworkManager::player_stats_updated, _header, &LobbyHeader::_on_player_stats_updated);
         nm->fetch_user_profile();
     }
 
@@ -288,13 +295,9 @@ void MainMenu::_ready()
 void MainMenu::connect_services()
 {
     if (LocaleManager* locale = LocaleManager::get()) {
-        _tree_connections << connect(locale, &LocaleManager::language_changed, this, [this] {
-            _apply_translations();
-            if (_room_list && !_room_list->last_rooms().isEmpty()) {
-                _room_list->_apply_room_filtering(false);
-            }
-        });
+        _tree_connections << connect(locale, &LocaleManager::language_changed, this, &MainMenu::_on_language_changed);
     }
+    _header->connect_services(_tree_connections);
     NetworkManager* nm = NetworkManager::get();
     if (!nm) {
         return;
@@ -331,8 +334,12 @@ void MainMenu::_process(double delta)
     leave_a_cancelled_match();
 }
 
+// A press outside the open profile menu closes it first; the press then goes on.
 bool MainMenu::_input(QEvent* event)
 {
+    if (_header) {
+        _header->close_menu_on_outside_press(event);
+    }
     return _kinetic && _kinetic->handle_input(event);
 }
 
@@ -354,7 +361,9 @@ void MainMenu::restack_windows()
     QList<QWidget*> layers;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->property(LobbyModal::DRAW_ORDER_PROPERTY).isValid()) {
-            child->setGeometry(rect());
+            if (!child->property(LobbyModal::KEEPS_GEOMETRY_PROPERTY).toBool()) {
+                child->setGeometry(rect());
+            }
             layers.append(child);
         }
     }
@@ -473,6 +482,7 @@ void MainMenu::_on_server_connected()
     if (!_is_ready || _is_transitioning) {
         return;
     }
+    _header->_update_server_status_ui();
     if (!_pending_quick_match_map.isEmpty()) {
         send_or_queue_quick_match();
     }
@@ -485,7 +495,9 @@ void MainMenu::_on_server_connected()
 
 void MainMenu::_on_server_disconnected()
 {
-    // The server-status icon belongs to the header; nothing else follows the link here.
+    if (_is_ready) {
+        _header->_update_server_status_ui();
+    }
 }
 
 void MainMenu::_adjust_responsive_layout()
@@ -497,39 +509,6 @@ void MainMenu::_adjust_responsive_layout()
     if (QLayout* body = _n.body_container->layout()) {
         body->setContentsMargins(margins);
     }
-}
-
-void MainMenu::_apply_translations()
-{
-    ButtonCaption::set(_n.tab_lobby, t("menu_tab_lobby"));
-    ButtonCaption::set(_n.tab_map, t("menu_tab_map"));
-    if (_n.tab_store) {
-        ButtonCaption::set(_n.tab_store, lobby_pick(QStringLiteral("🛒 MARKET"), QStringLiteral("🛒 STORE")));
-    }
-    if (_n.quick_play) {
-        ButtonCaption::set(_n.quick_play, t("menu_quick_play_btn"));
-    }
-    if (_n.enter_code) {
-        ButtonCaption::set(_n.enter_code, lobby_pick(QStringLiteral("🔑 KODLA KATIL"), QStringLiteral("🔑 JOIN BY CODE")));
-    }
-    if (_n.lobby_title) {
-        _n.lobby_title->setText(t("menu_active_arenas"));
-    }
-    if (auto* edit_nick = qobject_cast<QAbstractButton*>(node(LOBBY + QStringLiteral("TopBar/EditNickBtn")))) {
-        ButtonCaption::set(edit_nick, t("menu_edit_nick_btn"));
-    }
-    if (_n.hero_caption) {
-        _n.hero_caption->setText(t("menu_choose_hero"));
-    }
-    if (_n.search_input) {
-        _n.search_input->setPlaceholderText(t("menu_search_placeholder"));
-    }
-    apply_code_and_nickname_texts();
-    _select_team(_selected_team);
-    if (_room_list) {
-        _room_list->_update_search_stats();
-    }
-    _update_preview_modal_ui();
 }
 
 void MainMenu::_start_store_button_effects()
@@ -557,46 +536,100 @@ void MainMenu::_start_store_button_effects()
     glow->tween_property(look, "modulate", STORE_DIM_TINT, 1.1);
 }
 
-void MainMenu::_update_coin_display()
+void MainMenu::_update_coin_display(int coins)
 {
-    const QString coins = QString::number(LobbyPlayerState::user_coins());
-    if (_n.coin_label) {
-        _n.coin_label->setText(coins);
+    if (_header) {
+        _header->show_coins(coins >= 0 ? coins : LobbyPlayerState::user_coins());
     }
     if (_match_prep_modal) {
         _match_prep_modal->update_coin_label();
     }
 }
 
-// The rewarded ad for one coin. Its button stays disabled while the ad runs; with ads switched
-// off by the server no coin is claimed, since no ad was watched.
+void MainMenu::_on_coins_updated(int new_coins)
+{
+    _update_coin_display(new_coins);
+}
+
+void MainMenu::_pulse_coin_badge()
+{
+    if (_header) {
+        _header->pulse_coin_badge();
+    }
+    if (_match_prep_modal && _match_prep_modal->coin_badge()) {
+        LobbyHeader::pulse_coin(_match_prep_modal->coin_badge());
+    }
+}
+
+QString MainMenu::_format_display_nickname(const QString& raw_name) const
+{
+    return LobbyHeaderTexts::display_nickname(raw_name, lobby_is_turkish());
+}
+
+// Operations of the lobby that other windows add; nothing happens while one is not there.
+void MainMenu::call_by_name(const char* operation)
+{
+    const QByteArray signature = QByteArray(operation) + "()";
+    if (metaObject()->indexOfMethod(signature.constData()) >= 0) {
+        QMetaObject::invokeMethod(this, operation);
+    }
+}
+
+void MainMenu::set_coin_plus_enabled(bool on)
+{
+    if (_header && _header->coin_plus()) {
+        _header->coin_plus()->setEnabled(on);
+    }
+    if (_match_prep_modal && _match_prep_modal->coin_plus_button()) {
+        _match_prep_modal->coin_plus_button()->setEnabled(on);
+    }
+}
+
+// The rewarded ad for one coin. Both "+" buttons stay disabled while the ad runs and come back
+// however it ends. With ads switched off by the server there is no "+" and no coin: a coin is
+// only ever claimed for an ad that was shown.
 void MainMenu::_on_coin_plus_btn_pressed()
 {
     AdManager* ads = AdManager::get();
     if (!ads || _prep_ad_running) {
         return;
     }
+    if (ads->current_mode() == AdMobMode::DISABLED) {
+        _header->apply_ad_availability();
+        return;
+    }
+    lobby_play_click();
     _prep_ad_running = true;
-    const auto set_enabled = [this](bool on) {
-        if (_n.coin_plus) {
-            _n.coin_plus->setEnabled(on);
+    set_coin_plus_enabled(false);
+    const bool was_turkish = lobby_is_turkish();
+    // No context: an ad watched to its end earns its coin even when the lobby has been left
+    // meanwhile; only the lobby's own part is skipped then.
+    ads->show_rewarded_ad([lobby = QPointer<MainMenu>(this), was_turkish](bool granted) {
+        if (lobby) {
+            lobby->_prep_ad_running = false;
+            lobby->set_coin_plus_enabled(true);
         }
-        if (_match_prep_modal && _match_prep_modal->coin_plus_button()) {
-            _match_prep_modal->coin_plus_button()->setEnabled(on);
+        NetworkManager* nm = NetworkManager::get();
+        if (!granted || !nm) {
+            return;
         }
-    };
-    set_enabled(false);
-    ads->show_rewarded_ad(
-        [this, set_enabled](bool granted) {
-            _prep_ad_running = false;
-            set_enabled(true);
-            AdManager* ads = AdManager::get();
-            NetworkManager* nm = NetworkManager::get();
-            if (granted && nm && ads && ads->current_mode() != AdMobMode::DISABLED) {
-                nm->claim_ad_coins_http(1, {}, this);
+        nm->claim_ad_coins_http(1, [lobby, was_turkish](bool ok, int) {
+            if (!ok) {
+                return;
             }
-        },
-        this);
+            if (AudioManager* audio = AudioManager::get()) {
+                audio->play_notification_chime();
+            }
+            if (lobby) {
+                lobby->_pulse_coin_badge();
+            }
+            if (NotificationManager* notifications = NotificationManager::get()) {
+                notifications->show_local_notification(
+                    QStringLiteral("Ödül!"),
+                    was_turkish ? QStringLiteral("+1 Bakiye eklendi! 🎉") : QStringLiteral("+1 Balance added! 🎉"));
+            }
+        });
+    });
 }
 
 // --- Rooms -------------------------------------------------------------------------------------
@@ -722,6 +755,10 @@ void MainMenu::_open_match_prep_modal(const QString& map, const QString& invite_
     _match_prep_modal = window;
     connect(window, &MatchPrepModal::launch_pressed, this, &MainMenu::_on_prep_start_game_pressed);
     connect(window, &MatchPrepModal::coin_plus_pressed, this, &MainMenu::_on_coin_plus_btn_pressed);
+    if (window->coin_plus_button()) {
+        const AdManager* ads = AdManager::get();
+        window->coin_plus_button()->setVisible(ads && ads->current_mode() != AdMobMode::DISABLED);
+    }
     if (_prep_ad_running && window->coin_plus_button()) {
         window->coin_plus_button()->setEnabled(false);
     }

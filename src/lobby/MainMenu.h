@@ -20,6 +20,7 @@
 #include <functional>
 
 class JoinByCodeWindow;
+class LobbyHeader;
 class NicknameWindow;
 class QAbstractButton;
 class QLabel;
@@ -89,7 +90,12 @@ public:
     void _on_room_joined(const QString& room_id, const QString& player_id);
     // Leaves for the arena once; false when no room is known or the screen change was refused.
     bool _enter_arena();
-    void _update_coin_display();
+    // Shows coins, or the held balance when coins is negative.
+    void _update_coin_display(int coins = -1);
+    void _on_coins_updated(int new_coins);
+    void _pulse_coin_badge();
+    QString _format_display_nickname(const QString& raw_name) const;
+    void _on_language_changed(const QString& new_lang);
 
     // The map list (MainMenuMaps.cpp).
     void _fetch_maps(bool show_loading = false);
@@ -102,7 +108,8 @@ public:
     void _on_map_inspect_requested(const QString& map_name);
     MapPreview* map_preview() const { return _map_preview; }
 
-    // Drag-and-fling scrolling of the lists; card presses that follow a drag too closely are refused.
+    // A press outside the open profile menu closes it first; then drag-and-fling scrolling of the
+    // lists, whose card presses that follow a drag too closely are refused.
     bool _input(QEvent* event) override;
     KineticScroller* kinetic_scroller() const { return _kinetic; }
     bool is_press_guarded() const;
@@ -123,6 +130,7 @@ public:
     bool is_matchmaking_active() const { return _is_matchmaking_active; }
     QString current_create_invite_code() const { return _current_create_invite_code; }
 
+    LobbyHeader* header() const { return _header; }
     RoomList* room_list() const { return _room_list; }
     RefreshLoadingOverlay* loading_overlay() const { return _loading_overlay; }
     MapSelectModal* map_select_modal() const { return _map_select_modal; }
@@ -160,8 +168,6 @@ private:
         QWidget* rooms_list = nullptr;
         QAbstractButton* penguin_btn = nullptr;
         QAbstractButton* seal_btn = nullptr;
-        QLabel* coin_label = nullptr;
-        QAbstractButton* coin_plus = nullptr;
         QWidget* body_container = nullptr;
         QWidget* edit_nick_modal = nullptr;
         QWidget* map_preview_modal = nullptr;
@@ -177,6 +183,8 @@ private:
     void show_message(const QString& text);
     void _on_room_card_join(RoomCard* card, const RoomRecord& record, int team, bool has_code);
     void _on_coin_plus_btn_pressed();
+    void set_coin_plus_enabled(bool on);
+    void call_by_name(const char* operation);
     void create_private_room(const QString& map_id, const QString& code);
     void send_or_queue_quick_match();
     void leave_a_cancelled_match();
@@ -205,6 +213,7 @@ private:
     bool _rooms_ever_arrived = false;
     QString _current_create_invite_code;
 
+    LobbyHeader* _header = nullptr;
     RefreshLoadingOverlay* _loading_overlay = nullptr;
     RoomList* _room_list = nullptr;
     KineticScroller* _kinetic = nullptr;

@@ -12,15 +12,13 @@
 namespace {
 
 const QString EDIT_NICK_BUTTON = QStringLiteral("BodyContainer/MainVBox/TabContainer/LobbyBrowser/TopBar/EditNickBtn");
-// The header shows this much of a long name.
-constexpr int MAX_SHOWN_NICKNAME_CHARS = 24;
 
 }  // namespace
 
 void MainMenu::setup_code_and_nickname_windows()
 {
     _nickname_window = NicknameWindow::attach(
-        _root, [this](const QString& name) { _n.nickname_label->setText(name.left(MAX_SHOWN_NICKNAME_CHARS)); }, this);
+        _root, [this](const QString& name) { _n.nickname_label->setText(_format_display_nickname(name)); }, this);
     if (auto* edit_nick = qobject_cast<QAbstractButton*>(node(EDIT_NICK_BUTTON))) {
         connect(edit_nick, &QAbstractButton::clicked, this, &MainMenu::_open_edit_nick_modal);
     }

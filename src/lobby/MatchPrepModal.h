@@ -60,6 +60,7 @@ public:
     QLabel* status_line() const { return _status_line; }
     QLabel* equipped_label() const { return _prep_equipped_label; }
     QLabel* coin_label() const { return _prep_coin_label; }
+    QWidget* coin_badge() const { return _prep_coin_badge; }
     QWidget* preview_area() const { return _preview_area; }
     QWidget* wardrobe_panel() const { return _wardrobe_panel; }
     Node3D* char_root() const { return _prep_char_root; }

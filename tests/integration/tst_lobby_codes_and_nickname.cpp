@@ -446,12 +446,16 @@ void TestLobbyCodesAndNickname::a_saved_nickname_is_sent_clean_and_shown_data()
     QTest::addColumn<bool>("pasted");
     QTest::addColumn<bool>("by_enter");
     QTest::addColumn<QString>("sent");
-    QTest::newRow("typed with spaces around it, saved by Enter") << "  Buz Kurdu  " << false << true << "Buz Kurdu";
+    // The header shows a name of more than 16 characters as its first 15 and "...".
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("typed with spaces around it, saved by Enter")
+        << "  Buz Kurdu  " << false << true << "Buz Kurdu" << "Buz Kurdu";
     QTest::newRow("twenty characters typed, saved by the button")
-        << "Abcdefghijklmnopqrst" << false << false << "Abcdefghijklmnopqrst";
+        << "Abcdefghijklmnopqrst" << false << false << "Abcdefghijklmnopqrst" << "Abcdefghijklmno...";
     QTest::newRow("pasted with a tab and a control character")
-        << QStringLiteral("Kar\tTanesi\x01") << true << false << "Kar Tanesi";
-    QTest::newRow("pasted far too long") << QString(60, u'x') << true << true << QString(24, u'x');
+        << QStringLiteral("Kar\tTanesi\x01") << true << false << "Kar Tanesi" << "Kar Tanesi";
+    QTest::newRow("pasted far too long")
+        << QString(60, u'x') << true << true << QString(24, u'x') << QString(QString(15, u'x') + QStringLiteral("..."));
 }
 
 void TestLobbyCodesAndNickname::a_saved_nickname_is_sent_clean_and_shown()
@@ -460,6 +464,7 @@ void TestLobbyCodesAndNickname::a_saved_nickname_is_sent_clean_and_shown()
     QFETCH(bool, pasted);
     QFETCH(bool, by_enter);
     QFETCH(QString, sent);
+    QFETCH(QString, shown);
     QVERIFY(click(lobby()->node(EDIT_NICK)));
     QVERIFY(click(nick_window()->clear_button()));
     if (pasted) {
@@ -475,7 +480,7 @@ void TestLobbyCodesAndNickname::a_saved_nickname_is_sent_clean_and_shown()
     }
     QVERIFY(!nick_window()->window()->isVisible());
     QCOMPARE(_nm->nickname(), sent);
-    QCOMPARE(lobby()->node(NICKNAME_LABEL)->property("text").toString(), sent);
+    QCOMPARE(lobby()->node(NICKNAME_LABEL)->property("text").toString(), shown);
     QVERIFY(play_until([this] { return !frames_with_action("set_nickname").isEmpty(); }));
     QCOMPARE(QString::fromStdString(frames_with_action("set_nickname").last()["nickname"].get<std::string>()), sent);
     QVERIFY(play_until([this] { return requests_to(QStringLiteral("/api/auth/set-nickname")) == 1; }));

@@ -3,6 +3,7 @@
 #include "peer/PeerRoomLookup.h"
 
 #include "engine/os/Log.h"
+#include "peer/PeerProfiles.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -300,6 +301,7 @@ PeerGame& PeerServer::enable_game(const PeerGameOptions& options)
 PeerAuth& PeerServer::enable_auth()
 {
     _auth = std::make_unique<PeerAuth>();
+    PeerProfiles::install(*this);
     return *_auth;
 }
 

@@ -75,8 +75,9 @@ public:
     PeerGame* game() const { return _game.get(); }
 
     // The sign-in calls (codes, the Google check, nickname changes; see PeerAuth) answer every
-    // sign-in path that no script answers. Off until enabled; enabling again forgets every code
-    // and account.
+    // sign-in path that no script answers, and the players' profiles and coins answer the profile,
+    // balance and ad-coin calls (PeerProfiles). Off until enabled; enabling again forgets every
+    // code, account and profile.
     PeerAuth& enable_auth();
     // Null while the sign-in calls are off.
     PeerAuth* auth() const { return _auth.get(); }
