@@ -77,9 +77,8 @@ ArenaGame::ArenaGame(QWidget* parent) : Screen(parent)
     _remotes = std::make_unique<ArenaRemotePlayers>(_world->entities());
     _snowballs = std::make_unique<ArenaSnowballs>(_world->projectiles(), *_remotes,
                                                   [this] { return local_character(); });
-    _local = std::make_unique<ArenaLocalPlayer>(*_world, *_hud, *_snowballs, _state.canyon_clock());
     const auto lookup = [this](const QString& key) { return text_of(key); };
-    _local->text = lookup;
+    _local = std::make_unique<ArenaLocalPlayer>(*_world, *_hud, *_snowballs, _state.canyon_clock(), lookup);
     _controls = std::make_unique<ArenaControls>(_local->sim);
     const ArenaHud::Nodes& nodes = _hud->nodes();
     _scoreboard = std::make_unique<TabScoreboard>(nodes.board, _state, lookup);

@@ -107,8 +107,9 @@ public:
     bool _unhandled_input(QEvent* event) override;
 
     // Frame time since the last tick, for the watchdog.
-    double _time_since_last_tick = 0.0;
-    double _hitmarker_timer = 0.0;
+    double time_since_last_tick() const { return _time_since_last_tick; }
+    // Seconds the hit marker still shows; 0 when it is at rest.
+    double hitmarker_timer() const { return _hitmarker_timer; }
 
     // What the arena knows of the match.
     const ArenaMatchState& match_state() const { return _state; }
@@ -242,6 +243,8 @@ private:
 
     // Declared before the collaborators, which hold references to it.
     ArenaMatchState _state;
+    double _time_since_last_tick = 0.0;
+    double _hitmarker_timer = 0.0;
 
     ArenaWorld* _world = nullptr;
     Viewport3D* _viewport = nullptr;

@@ -17,8 +17,8 @@
 #include <algorithm>
 
 ArenaLocalPlayer::ArenaLocalPlayer(ArenaWorld& world, ArenaHud& hud, ArenaSnowballs& snowballs,
-                                   const double* canyon_time)
-    : _world(world), _hud(hud), _snowballs(snowballs), _map(MapFlags(), canyon_time)
+                                   const double* canyon_time, TextLookup text)
+    : _world(world), _hud(hud), _snowballs(snowballs), _text(std::move(text)), _map(MapFlags(), canyon_time)
 {
 }
 
@@ -168,7 +168,7 @@ void ArenaLocalPlayer::show_respawn_timer() const
         return;
     }
     const QString key = QStringLiteral("arena_respawn_timer");
-    QString format = text ? text(key) : key;
+    QString format = _text ? _text(key) : key;
     // The translation is data, never a printf format: only its one placeholder is filled in.
     format.replace(QStringLiteral("%.1f"), QString::number(double(sim._respawn_countdown), 'f', 1));
     label->setText(format);

@@ -22,9 +22,13 @@ class ArenaWorld;
 // It is the simulation's LocalPlayerHost, over the arena's physics world and the own character.
 class ArenaLocalPlayer : public LocalPlayerHost {
 public:
+    using TextLookup = std::function<QString(const QString& key)>;
+
     // The own player moves on the rules of the room's map; the canyon's read `canyon_time`, the
-    // arena's canyon clock, which must outlive this object.
-    ArenaLocalPlayer(ArenaWorld& world, ArenaHud& hud, ArenaSnowballs& snowballs, const double* canyon_time);
+    // arena's canyon clock, which must outlive this object. The respawn label's text comes from
+    // `text` (the key stays without one).
+    ArenaLocalPlayer(ArenaWorld& world, ArenaHud& hud, ArenaSnowballs& snowballs, const double* canyon_time,
+                     TextLookup text = {});
 
     // Makes or refreshes the own character for `sim.local_team`. A new character starts at the
     // team's start point unless `place` is KeepPosition (the tick has placed the player already).
@@ -46,9 +50,6 @@ public:
     // The room's map changed: the step, the replay and the ground under the snowballs follow it.
     void set_map_flags(const MapFlags& flags) { _map.set_flags(flags); }
 
-    // Looked up by the screen's translations; the key stays when none answer.
-    std::function<QString(const QString& key)> text;
-
     LocalPlayerSim sim;
 
     // LocalPlayerHost
@@ -63,6 +64,7 @@ private:
     ArenaWorld& _world;
     ArenaHud& _hud;
     ArenaSnowballs& _snowballs;
+    TextLookup _text;
     RoomMapShape _map;
     QPointer<ArenaCharacter> _character;
 };

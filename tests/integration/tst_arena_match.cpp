@@ -269,7 +269,7 @@ void TestArenaMatch::a_snowball_that_hits_a_bot_is_reported_and_costs_it_health(
     Input::release_action(QStringLiteral("fire"));
     QVERIFY(hit);
     // The thrower sees the hit marker at once.
-    QVERIFY(_arena->_hitmarker_timer > 0.0);
+    QVERIFY(_arena->hitmarker_timer() > 0.0);
     QVERIFY(!_arena->hud().nodes().hitmarker->isHidden());
 
     QVERIFY(play_until([&] {

@@ -134,7 +134,7 @@ bool TestServerFaults::playing_in_room() const
 {
     const PeerRoom* room = _game ? _game->room(ROOM_ID) : nullptr;
     return room && room->match().find(PLAYER_ID) && _arena && status() == QStringLiteral("🟢 Bağlı") &&
-           _arena->_time_since_last_tick < 0.5;
+           _arena->time_since_last_tick() < 0.5;
 }
 
 void TestServerFaults::a_server_killed_mid_match_is_rejoined_without_a_click()
