@@ -2,14 +2,13 @@
 // The arena's HUD layout: finds its nodes at their first or second path and writes their texts and captions.
 
 #include "arena/ScoreboardNodes.h"
+#include "arena/TextLookup.h"
 
 #include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 class QAbstractButton;
 class QLabel;
@@ -26,8 +25,6 @@ class QWidget;
 // be read as markup.
 class ArenaHud {
 public:
-    using TextLookup = std::function<QString(const QString& key)>;
-
     struct Nodes {
         QPointer<QWidget> hud;
         QPointer<QLabel> score_a;

@@ -1,6 +1,7 @@
 #pragma once
 // The own player in the arena: drives LocalPlayerSim from the fixed step and shows its character and health.
 
+#include "arena/TextLookup.h"
 #include "arena/components/ArenaCharacter.h"
 #include "arena/sim/LocalPlayerHost.h"
 #include "arena/sim/LocalPlayerSim.h"
@@ -11,8 +12,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
-
 class ArenaHud;
 class ArenaSnowballs;
 class ArenaWorld;
@@ -22,8 +21,6 @@ class ArenaWorld;
 // It is the simulation's LocalPlayerHost, over the arena's physics world and the own character.
 class ArenaLocalPlayer : public LocalPlayerHost {
 public:
-    using TextLookup = std::function<QString(const QString& key)>;
-
     // The own player moves on the rules of the room's map; the canyon's read `canyon_time`, the
     // arena's canyon clock, which must outlive this object. The respawn label's text comes from
     // `text` (the key stays without one).

@@ -1,14 +1,13 @@
 #pragma once
 // The arena's match end: when a match counts as over, the 15 s end phase and the reset for the next match.
 
+#include "arena/TextLookup.h"
 #include "rules/TeamId.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QVector3D>
-
-#include <functional>
 
 class ArenaMatchState;
 class TabScoreboard;
@@ -53,8 +52,6 @@ public:
         virtual void place_for_rejoin(TeamId team, const QVector3D& position, float yaw_degrees) = 0;
         virtual void join_room(TeamId team) = 0;
     };
-
-    using TextLookup = std::function<QString(const QString& key)>;
 
     struct Banner {
         QString key;

@@ -2,13 +2,12 @@
 // The arena's score board window: every player's row sorted by kills, split by team; TAB holds it open in play.
 
 #include "arena/ScoreboardNodes.h"
+#include "arena/TextLookup.h"
 #include "arena/sim/TickPlayerState.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QString>
-
-#include <functional>
 
 class ArenaMatchState;
 class QLabel;
@@ -22,8 +21,6 @@ class QWidget;
 // Names come from the server, so every text here is plain text, never markup.
 class TabScoreboard {
 public:
-    using TextLookup = std::function<QString(const QString& key)>;
-
     static constexpr int NAME_FONT_PX = 13;
     static constexpr int STATUS_FONT_PX = 12;
     static constexpr int NUMBER_FONT_PX = 13;
