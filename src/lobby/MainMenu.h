@@ -93,7 +93,8 @@ public:
     // Shows coins, or the held balance when coins is negative.
     void _update_coin_display(int coins = -1);
     void _on_coins_updated(int new_coins);
-    void _pulse_coin_badge();
+    // The store and the wardrobe reach it by name.
+    Q_INVOKABLE void _pulse_coin_badge();
     QString _format_display_nickname(const QString& raw_name) const;
     void _on_language_changed(const QString& new_lang);
 

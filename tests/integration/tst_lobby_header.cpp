@@ -26,6 +26,7 @@
 #include "network/NetworkManager.h"
 #include "notifications/NotificationCenter.h"
 #include "notifications/NotificationManager.h"
+#include "notifications/NotificationToast.h"
 #include "peer/PeerProfiles.h"
 #include "peer/PeerServer.h"
 #include "signin/AuthScreen.h"
@@ -131,6 +132,8 @@ private:
     LobbyHeader* header() const { return lobby()->header(); }
     ProfileMenu* menu() const { return header()->menu(); }
     int requests_to(const QString& method, const QString& path) const;
+    // The largest scale a widget's transform reaches over the next seconds of play.
+    QPointF peak_scale_over(QWidget* widget, double seconds);
 
     std::unique_ptr<TempUserData> _user_data;
     std::unique_ptr<SceneTree> _tree;
@@ -272,6 +275,17 @@ int TestLobbyHeader::requests_to(const QString& method, const QString& path) con
     return count;
 }
 
+QPointF TestLobbyHeader::peak_scale_over(QWidget* widget, double seconds)
+{
+    QPointF peak(0.0, 0.0);
+    for (int frames = int(seconds / FRAME); frames > 0; --frames) {
+        const QPointF scale = TransformEffect::of(widget)->scale();
+        peak = scale.x() > peak.x() ? scale : peak;
+        _tree->advance(FRAME);
+    }
+    return peak;
+}
+
 // --- Header values -----------------------------------------------------------------------------
 
 void TestLobbyHeader::header_shows_the_servers_profile_and_balance_after_sign_in()
@@ -295,6 +309,12 @@ void TestLobbyHeader::header_shows_the_servers_profile_and_balance_after_sign_in
     // Nobody else is online on the peer server: the badge still counts the player.
     QVERIFY(play_until([this] { return header()->online_count_label()->text() == QStringLiteral("🟢 1 Oyuncu"); }));
     QCOMPARE(header()->bell()->text(), QStringLiteral("🔔"));
+    // The server's pushed count is shown at once and the badge pulses to 1.06.
+    QCOMPARE(_server->push_all(R"({"type":"online_count","count":7})"), 1);
+    QVERIFY(play_until([this] { return header()->online_count_label()->text() == QStringLiteral("🟢 7 Oyuncu"); }));
+    const QPointF pulse = peak_scale_over(header()->online_badge(), 0.4);
+    QVERIFY2(pulse.x() > 1.03 && pulse.x() < 1.061, qPrintable(QString::number(pulse.x())));
+    QCOMPARE(TransformEffect::of(header()->online_badge())->scale(), QPointF(1.0, 1.0));
     QCOMPARE(text_of(header()->lang_toggle()), QStringLiteral("TR | EN"));
     QCOMPARE(header()->avatar_icon()->text(), QStringLiteral("👑"));
     QCOMPARE(header()->dropdown_arrow()->text(), QStringLiteral("▼"));
@@ -682,11 +702,22 @@ void TestLobbyHeader::the_coin_plus_watches_an_ad_and_claims_one_coin()
     _locale->set_language(QStringLiteral("en"));
     QVERIFY(play_until([this] { return header()->coin_label()->text() == QLatin1String("41"); }));
     QVERIFY(plus->isEnabled());
+    // The badge pulses to 1.15 on a back curve, which overshoots a little, and settles back at 1.
+    const QPointF pulse = peak_scale_over(header()->coin_badge(), 0.5);
+    QVERIFY2(pulse.x() > 1.14 && pulse.x() < 1.2, qPrintable(QString::number(pulse.x())));
+    QCOMPARE(TransformEffect::of(header()->coin_badge())->scale(), QPointF(1.0, 1.0));
     QCOMPARE(PeerProfiles::of(*_server)->claims(), 1);
     QVERIFY(!_notifications->notifications().isEmpty());
     const Json::JsonValue& reward = _notifications->notifications().first();
     QCOMPARE(Json::get_text(reward, "titleTr"), QStringLiteral("Ödül!"));
     QCOMPARE(Json::get_text(reward, "messageEn"), QStringLiteral("+1 Bakiye eklendi! 🎉"));
+
+    // The reward's toast lies over the header; the player closes it.
+    NotificationToast* toast = _notifications->toast();
+    QVERIFY(toast && toast->is_toast_showing());
+    QVERIFY(play_until([&] { return toast->close_button()->isVisible(); }));
+    QVERIFY(click(toast->close_button()));
+    QVERIFY(play_until([&] { return !toast->is_toast_showing(); }));
 
     // A cancelled ad brings the "+" back and claims nothing.
     QVERIFY(click(plus));
