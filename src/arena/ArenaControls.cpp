@@ -1,11 +1,13 @@
 #include "arena/ArenaControls.h"
 
 #include "arena/ArenaKeyTable.h"
+#include "arena/TabScoreboard.h"
 #include "arena/sim/LocalPlayerSim.h"
 #include "audio/AudioManager.h"
 #include "engine/Input.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTouchEvent>
 #include <QWheelEvent>
@@ -30,7 +32,7 @@ bool mouse_captured()
 
 }  // namespace
 
-ArenaControls::ArenaControls(LocalPlayerSim& player) : _player(player)
+ArenaControls::ArenaControls(LocalPlayerSim& player, TabScoreboard* board) : _player(player), _board(board)
 {
     // The actions these controls read are the game's: the engine's Input knows them from this table.
     if (Input* input = Input::get()) {
@@ -88,8 +90,8 @@ bool ArenaControls::handle_tab(QKeyEvent* key, const Surroundings& around)
     }
     const bool open = key->type() == QEvent::KeyPress;
     play_click(open ? 0.0 : TAB_RELEASE_CLICK_DB);
-    if (on_scoreboard) {
-        on_scoreboard(open);
+    if (_board) {
+        open ? _board->show_tab_scoreboard() : _board->hide_tab_scoreboard();
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class LocalPlayerSim;
+class TabScoreboard;
 class QEvent;
 class QKeyEvent;
 class QMouseEvent;
@@ -51,7 +52,9 @@ public:
         bool touch_enabled() const { return is_phone || touch_controls_shown; }
     };
 
-    explicit ArenaControls(LocalPlayerSim& player);
+    // Tab shows `board` while held; without one Tab only clicks. The player and the board must
+    // outlive the controls.
+    explicit ArenaControls(LocalPlayerSim& player, TabScoreboard* board = nullptr);
 
     // Early phase: Tab, fire and jump fingers, the capturing click. True takes the event.
     bool handle_early(QEvent* event, const Surroundings& around);
@@ -75,9 +78,6 @@ public:
 
     // This step's controls: held actions, mouse, fingers, the joystick and the camera angles.
     PlayerControls snapshot(bool is_phone, bool fire_button_pressed, const QVector2D& joystick);
-
-    // Shows the score board while Tab is held; set by the screen.
-    std::function<void(bool open)> on_scoreboard;
 
     // Degrees: yaw is not limited, pitch stays within ±PITCH_LIMIT; positive pitch looks down.
     float camera_yaw = 0.0f;
@@ -103,6 +103,7 @@ private:
     void capture_mouse(bool by_left_button);
 
     LocalPlayerSim& _player;
+    TabScoreboard* _board = nullptr;
     // Where each finger down was last seen, for the drag of the next event.
     QHash<int, QPointF> _finger_positions;
 };

@@ -79,12 +79,9 @@ ArenaGame::ArenaGame(QWidget* parent) : Screen(parent)
                                                   [this] { return local_character(); });
     const auto lookup = [this](const QString& key) { return text_of(key); };
     _local = std::make_unique<ArenaLocalPlayer>(*_world, *_hud, *_snowballs, _state.canyon_clock(), lookup);
-    _controls = std::make_unique<ArenaControls>(_local->sim);
     const ArenaHud::Nodes& nodes = _hud->nodes();
     _scoreboard = std::make_unique<TabScoreboard>(nodes.board, _state, lookup);
-    _controls->on_scoreboard = [this](bool open) {
-        open ? _scoreboard->show_tab_scoreboard() : _scoreboard->hide_tab_scoreboard();
-    };
+    _controls = std::make_unique<ArenaControls>(_local->sim, _scoreboard.get());
     _match_end = std::make_unique<MatchEndFlow>(_state, *_scoreboard, nodes.match_end_overlay,
                                                 static_cast<MatchEndFlow::Arena&>(*this), lookup);
     _event_feed =

@@ -2,13 +2,18 @@
 // the camera finger and the look with mouse and finger. No window: events are handed in directly.
 
 #include "arena/ArenaControls.h"
+#include "arena/ArenaMatchState.h"
+#include "arena/TabScoreboard.h"
 #include "arena/VirtualJoystick.h"
 #include "arena/sim/DefaultMapShape.h"
 #include "arena/sim/LocalPlayerSim.h"
 #include "engine/Input.h"
 #include "engine/SceneTree.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/layout/NodePath.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTest>
@@ -298,8 +303,9 @@ void TestArenaControls::tab_holds_the_score_board_data()
     QTest::addColumn<bool>("ended");
     QTest::addColumn<QList<bool>>("board");
 
-    QTest::newRow("held Tab shows the board until released") << false << QList<bool>{true, false};
-    QTest::newRow("after the end Tab does nothing") << true << QList<bool>{};
+    // Whether the board is open after the press, its auto-repeat and the release.
+    QTest::newRow("held Tab shows the board until released") << false << QList<bool>{true, true, false};
+    QTest::newRow("after the end Tab does nothing") << true << QList<bool>{false, false, false};
 }
 
 void TestArenaControls::tab_holds_the_score_board()
@@ -307,15 +313,22 @@ void TestArenaControls::tab_holds_the_score_board()
     QFETCH(bool, ended);
     QFETCH(QList<bool>, board);
     _around.match_ended = ended;
+    // The arena's own board, whose window the controls open and close.
+    const std::unique_ptr<QWidget> root(LayoutLoader::load(QStringLiteral("scenes/ArenaGame")));
+    ArenaMatchState state;
+    TabScoreboard scoreboard(ScoreboardNodes::find(NodePath::find<QWidget>(root.get(), "HUD/TabScoreboardOverlay")),
+                             state, {});
+    ArenaControls controls(*_player, &scoreboard);
     QList<bool> shown;
-    _controls->on_scoreboard = [&shown](bool open) { shown << open; };
 
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QString(), true);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
-    QVERIFY(_controls->handle_early(&press, _around));
-    QVERIFY(_controls->handle_early(&repeat, _around));
-    QVERIFY(_controls->handle_early(&release, _around));
+    QVERIFY(!scoreboard.is_open());
+    for (QKeyEvent* key : {&press, &repeat, &release}) {
+        QVERIFY(controls.handle_early(key, _around));
+        shown << scoreboard.is_open();
+    }
     QCOMPARE(shown, board);
 }
 
