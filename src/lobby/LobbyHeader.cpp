@@ -144,7 +144,6 @@ void LobbyHeader::set_up()
     if (auto* help = qobject_cast<HelpLegalModal*>(NodePath::find(_root, QStringLiteral("HelpLegalModal")))) {
         // The window covers the whole lobby, above its other windows but under the profile menu.
         _help_modal = help;
-        help->hide();
         help->setParent(_layers);
         help->setProperty(LobbyModal::DRAW_ORDER_PROPERTY, HELP_DRAW_ORDER);
         help->hide();

@@ -12,12 +12,12 @@
 
 namespace {
 
-const QColor PANEL_FILL(10, 30, 58, 250);
+const QColor PANEL_FILL(10, 30, 58);
 const QColor PANEL_BORDER(140, 210, 255, 170);
 constexpr double PANEL_RADIUS = 14.0;
 
 const QString PANEL_STYLE = QStringLiteral(
-    "#DropdownStatsCard { background-color: rgba(255, 255, 255, 18); border-radius: 10px; }"
+    "#DropdownStatsCard { background-color: rgb(27, 46, 72); border-radius: 10px; }"
     "#DropdownStatsCard QLabel { background: transparent; }"
     "#DropdownLevelTitle { color: #ffd35a; font-size: 14px; font-weight: 800; }"
     "#DropdownStatsLabel { color: #e6f3ff; font-size: 11px; }"
