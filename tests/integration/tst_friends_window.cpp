@@ -3,12 +3,14 @@
 // remove after the question, invite) followed by the server's new lists; the lobby toast.
 
 #include "engine/SceneTree.h"
+#include "engine/Screen.h"
 #include "engine/TransformEffect.h"
 #include "engine/os/Log.h"
 #include "engine/os/OsServices.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/MemoryCredentialStore.h"
 #include "lobby/FriendsModal.h"
+#include "lobby/JoinByCodeWindow.h"
 #include "lobby/LobbyToast.h"
 #include "lobby/MainMenu.h"
 #include "lobby/RoomList.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -79,6 +82,7 @@ private slots:
     void only_the_latest_reload_is_applied();
     void only_the_latest_request_reply_is_shown();
     void two_toasts_lie_on_top_of_each_other_and_fade_on_their_own();
+    void replies_after_the_lobby_is_gone_are_dropped();
 
 private:
     QWidget* window() const { return _tree->window(); }
@@ -613,6 +617,34 @@ void TestFriendsWindow::two_toasts_lie_on_top_of_each_other_and_fade_on_their_ow
     QVERIFY(play_until([this] { return toasts().size() == 1; }));
     QCOMPARE(toasts().first()->label()->text(), QStringLiteral("İkinci"));
     QVERIFY(play_until([this] { return toasts().isEmpty(); }));
+}
+
+void TestFriendsWindow::replies_after_the_lobby_is_gone_are_dropped()
+{
+    seed_the_example_lists();
+    open_and_load();
+    _server->script_http_delayed(QStringLiteral("GET"), QStringLiteral("/api/friends"), 200,
+                                 R"({"success":true,"friends":[]})", {}, 600);
+    _server->script_http_delayed(QStringLiteral("POST"), QStringLiteral("/api/friends/invite-all"), 200,
+                                 R"({"success":true,"message":"ok"})", {}, 600);
+    _server->script_http_delayed(QStringLiteral("GET"), QStringLiteral("/api/rooms/by-code/LATE"), 404,
+                                 R"({"success":false})", {}, 600);
+    QVERIFY(click(button_in(card_of("FriendCard", QStringLiteral("u_kar")), "RemoveFriendBtn")));
+    QVERIFY(click(friends()->confirm_remove_button()));
+    QVERIFY(click(button_in(card_of("FriendCard", QStringLiteral("u_buz")), "InviteFriendBtn")));
+    QVERIFY(play_until([this] { return requests_to(QStringLiteral("GET"), QStringLiteral("/api/friends")) == 2; }));
+    lobby()->_open_enter_code_modal();
+    lobby()->join_by_code_window()->code_input()->setText(QStringLiteral("LATE"));
+    lobby()->join_by_code_window()->_on_join_by_code_confirmed();
+    play_seconds(0.1);
+
+    _tree->register_scene(QStringLiteral("scenes/Elsewhere"), [] { return new Screen(); });
+    const QPointer<MainMenu> left = lobby();
+    QVERIFY(_tree->change_scene_to_file(QStringLiteral("scenes/Elsewhere")));
+    QVERIFY(play_until([&left] { return left.isNull(); }));
+    play_seconds(1.2);
+    QCOMPARE(_tree->current_scene_path(), QStringLiteral("scenes/Elsewhere"));
+    QCOMPARE(requests_to(QStringLiteral("POST"), QStringLiteral("/api/friends/invite-all")), 1);
 }
 
 QTEST_MAIN(TestFriendsWindow)
