@@ -263,9 +263,14 @@ void FriendsModal::_refresh_friends_data()
         return;
     }
     const quint64 generation = ++_reload_generation;
+    _reload_in_flight = true;
     nm->get_friends(
         [this, generation](bool ok, const Json::JsonValue& reply) {
-            if (generation != _reload_generation || !ok) {
+            if (generation != _reload_generation) {
+                return;
+            }
+            _reload_in_flight = false;
+            if (!ok) {
                 return;
             }
             const FriendsReply lists = FriendsReply::read(reply);

@@ -41,6 +41,8 @@ public:
     void _on_send_friend_request();
 
     int active_tab() const { return _friends_active_tab; }
+    // Whether the newest reload still waits for its reply.
+    bool is_reloading() const { return _reload_in_flight; }
     QAbstractButton* tab_button(int tab_idx) const;
     QWidget* page(int tab_idx) const;
     QAbstractButton* close_button() const { return _close_button; }
@@ -93,5 +95,6 @@ private:
     // Only the reply to the newest request of each kind is applied: an older one that arrives
     // late would show lists or a message the player has already moved past.
     quint64 _reload_generation = 0;
+    bool _reload_in_flight = false;
     quint64 _send_generation = 0;
 };

@@ -90,6 +90,8 @@ private:
     FriendsModal* friends() const { return lobby()->friends_modal(); }
     bool play_until(const std::function<bool()>& done, int max_ms = WAIT_MS);
     void play_seconds(double seconds);
+    // Plays until this much wall time has passed: long enough for a reply the server holds back.
+    void play_wall_ms(int ms);
     bool click(QWidget* widget);
     void type(const QString& text);
     void open_and_load();
@@ -179,6 +181,13 @@ void TestFriendsWindow::play_seconds(double seconds)
     play_until([&frames] { return frames-- <= 0; }, 60000);
 }
 
+void TestFriendsWindow::play_wall_ms(int ms)
+{
+    QElapsedTimer wall;
+    wall.start();
+    play_until([&wall, ms] { return wall.elapsed() >= ms; }, ms + 1000);
+}
+
 bool TestFriendsWindow::click(QWidget* widget)
 {
     if (!widget || !widget->isVisible()) {
@@ -209,9 +218,10 @@ void TestFriendsWindow::open_and_load()
     lobby()->_open_friends_modal();
     QVERIFY(friends() && friends()->isVisible());
     QVERIFY(play_until([this, before] {
-        return requests_to(QStringLiteral("GET"), QStringLiteral("/api/friends")) == before + 1;
+        return requests_to(QStringLiteral("GET"), QStringLiteral("/api/friends")) == before + 1 && !friends()->is_reloading();
     }));
-    play_seconds(0.3);
+    // New cards are shown and laid out by queued events.
+    play_seconds(0.1);
 }
 
 // Two friends (one online), one incoming and two outgoing requests.
@@ -241,6 +251,8 @@ int TestFriendsWindow::requests_to(const QString& method, const QString& path) c
 
 QList<QWidget*> TestFriendsWindow::visible(const char* object_name, QWidget* below) const
 {
+    // Cards made by the last reply are shown by a queued call.
+    QCoreApplication::sendPostedEvents();
     QList<QWidget*> found;
     for (QWidget* widget : below->findChildren<QWidget*>(QString::fromLatin1(object_name))) {
         if (widget->isVisible()) {
@@ -557,7 +569,7 @@ void TestFriendsWindow::a_failed_invitation_shows_no_toast()
     open_and_load();
     QVERIFY(click(button_in(card_of("FriendCard", QStringLiteral("u_buz")), "InviteFriendBtn")));
     QVERIFY(play_until([this] { return requests_to(QStringLiteral("POST"), QStringLiteral("/api/friends/invite-all")) == 1; }));
-    play_seconds(0.5);
+    play_wall_ms(500);
     QVERIFY(toasts().isEmpty());
 }
 
@@ -573,7 +585,7 @@ void TestFriendsWindow::only_the_latest_reload_is_applied()
     QVERIFY(click(friends()->close_button()));
     lobby()->_open_friends_modal();
     QVERIFY(play_until([this] { return ButtonCaption::shown(friends()->tab_button(0)) == QStringLiteral("Arkadaşlarım (2)"); }));
-    play_seconds(1.2);
+    play_wall_ms(1300);
     QCOMPARE(ButtonCaption::shown(friends()->tab_button(0)), QStringLiteral("Arkadaşlarım (2)"));
     QVERIFY(card_of("FriendCard", QStringLiteral("new")));
     QVERIFY(!card_of("FriendCard", QStringLiteral("old")));
@@ -594,7 +606,7 @@ void TestFriendsWindow::only_the_latest_request_reply_is_shown()
                          R"({"success":true,"message":"Yeni cevap"})");
     QVERIFY(click(friends()->send_button()));
     QVERIFY(play_until([this] { return friends()->add_status_label()->text() == QStringLiteral("Yeni cevap"); }));
-    play_seconds(1.2);
+    play_wall_ms(1300);
     QCOMPARE(friends()->add_status_label()->text(), QStringLiteral("Yeni cevap"));
     QCOMPARE(colour_of(friends()->add_status_label()), argb(FriendsModal::MESSAGE_GREEN));
 }
@@ -642,7 +654,7 @@ void TestFriendsWindow::replies_after_the_lobby_is_gone_are_dropped()
     const QPointer<MainMenu> left = lobby();
     QVERIFY(_tree->change_scene_to_file(QStringLiteral("scenes/Elsewhere")));
     QVERIFY(play_until([&left] { return left.isNull(); }));
-    play_seconds(1.2);
+    play_wall_ms(1000);
     QCOMPARE(_tree->current_scene_path(), QStringLiteral("scenes/Elsewhere"));
     QCOMPARE(requests_to(QStringLiteral("POST"), QStringLiteral("/api/friends/invite-all")), 1);
 }
