@@ -9,8 +9,10 @@
 #include "engine/os/OsServices.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/MemoryCredentialStore.h"
+#include "lobby/FriendsButton.h"
 #include "lobby/FriendsModal.h"
 #include "lobby/JoinByCodeWindow.h"
+#include "lobby/LobbyHeader.h"
 #include "lobby/LobbyToast.h"
 #include "lobby/MainMenu.h"
 #include "lobby/RoomList.h"
@@ -211,11 +213,11 @@ void TestFriendsWindow::type(const QString& text)
     QApplication::processEvents();
 }
 
-// The header's friends button is not drawn yet: the lobby's entry point opens the window.
+// The header's friends button opens the window.
 void TestFriendsWindow::open_and_load()
 {
     const int before = requests_to(QStringLiteral("GET"), QStringLiteral("/api/friends"));
-    lobby()->_open_friends_modal();
+    QVERIFY(click(lobby()->header()->friends_button()));
     QVERIFY(friends() && friends()->isVisible());
     QVERIFY(play_until([this, before] {
         return requests_to(QStringLiteral("GET"), QStringLiteral("/api/friends")) == before + 1 && !friends()->is_reloading();
@@ -578,12 +580,12 @@ void TestFriendsWindow::only_the_latest_reload_is_applied()
     // The first reload answers late with a list that is out of date by then.
     _server->script_http_delayed(QStringLiteral("GET"), QStringLiteral("/api/friends"), 200,
                                  R"({"success":true,"friends":[{"userId":"old","nickname":"Eski"}]})", {}, 900);
-    lobby()->_open_friends_modal();
+    QVERIFY(click(lobby()->header()->friends_button()));
     QVERIFY(play_until([this] { return requests_to(QStringLiteral("GET"), QStringLiteral("/api/friends")) == 1; }));
     _server->script_http(QStringLiteral("GET"), QStringLiteral("/api/friends"), 200,
                          R"({"success":true,"friends":[{"userId":"new","nickname":"Yeni"},{"userId":"n2","nickname":"Yeni2"}]})");
     QVERIFY(click(friends()->close_button()));
-    lobby()->_open_friends_modal();
+    QVERIFY(click(lobby()->header()->friends_button()));
     QVERIFY(play_until([this] { return ButtonCaption::shown(friends()->tab_button(0)) == QStringLiteral("Arkadaşlarım (2)"); }));
     play_wall_ms(1300);
     QCOMPARE(ButtonCaption::shown(friends()->tab_button(0)), QStringLiteral("Arkadaşlarım (2)"));
