@@ -6,9 +6,6 @@
 #include "engine/Screen.h"
 #include "engine/TransformEffect.h"
 #include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "lobby/FriendsButton.h"
 #include "lobby/FriendsModal.h"
 #include "lobby/JoinByCodeWindow.h"
@@ -19,7 +16,7 @@
 #include "network/NetworkManager.h"
 #include "peer/PeerFriends.h"
 #include "peer/PeerServer.h"
-#include "support/TempUserData.h"
+#include "support/ClientFixture.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
@@ -28,7 +25,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkProxy>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -59,7 +55,7 @@ QString argb(const QColor& color)
 
 }  // namespace
 
-class TestFriendsWindow : public QObject {
+class TestFriendsWindow : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
@@ -104,42 +100,21 @@ private:
     QAbstractButton* button_in(QWidget* card, const char* name) const;
     QList<LobbyToast*> toasts() const;
 
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    std::unique_ptr<LocaleManager> _locale;
 };
 
 void TestFriendsWindow::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     Log::set_sink(quiet_log);
 }
 
 void TestFriendsWindow::init()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    OsServices::set_device_locale_for_tests(QStringLiteral("en_US"));
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen());
+    QVERIFY(set_up_client({.device_locale = QStringLiteral("en_US"), .player_id = QStringLiteral("p_4242"),
+                           .nickname = QStringLiteral("Kutup_Avcı518")}));
     _server->enable_game();
     PeerFriends& people = _server->enable_friends();
     people.add_player(ME, QStringLiteral("Kutup_Avcı518"), true);
-
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
-    _nm->set_player_id(QStringLiteral("p_4242"));
     _nm->set_user_id(ME);
-    _nm->set_nickname_locally(QStringLiteral("Kutup_Avcı518"));
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
     // English, to show that the friends window speaks Turkish whatever the language.
     _locale->set_language(QStringLiteral("en"));
 
@@ -154,13 +129,7 @@ void TestFriendsWindow::init()
 
 void TestFriendsWindow::cleanup()
 {
-    _tree.reset();
-    _locale.reset();
-    _nm.reset();
-    _server.reset();
-    _user_data.reset();
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
+    tear_down_client();
 }
 
 bool TestFriendsWindow::play_until(const std::function<bool()>& done, int max_ms)

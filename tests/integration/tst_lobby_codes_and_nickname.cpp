@@ -6,9 +6,6 @@
 #include "engine/Screen.h"
 #include "engine/layout/NodePath.h"
 #include "engine/os/Log.h"
-#include "engine/os/OsServices.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "lobby/JoinByCodeWindow.h"
 #include "lobby/MainMenu.h"
 #include "lobby/NicknameWindow.h"
@@ -16,7 +13,7 @@
 #include "network/NetworkManager.h"
 #include "peer/PeerGame.h"
 #include "peer/PeerServer.h"
-#include "support/TempUserData.h"
+#include "support/ClientFixture.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
@@ -26,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -63,7 +59,7 @@ QString colour_of(const QLabel* label)
 
 }  // namespace
 
-class TestLobbyCodesAndNickname : public QObject {
+class TestLobbyCodesAndNickname : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
@@ -102,41 +98,20 @@ private:
     int requests_to(const QString& path) const;
     QList<nlohmann::ordered_json> frames_with_action(const char* action) const;
 
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    std::unique_ptr<LocaleManager> _locale;
 };
 
 void TestLobbyCodesAndNickname::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     Log::set_sink(quiet_log);
 }
 
 void TestLobbyCodesAndNickname::init()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen());
+    QVERIFY(set_up_client({.device_locale = QStringLiteral("tr_TR"), .player_id = QStringLiteral("p_4242"),
+                           .nickname = QStringLiteral("Kutup_Avcı518")}));
     _server->enable_game();
     _server->enable_auth();
-
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
-    _nm->set_player_id(QStringLiteral("p_4242"));
     _nm->set_user_id(QStringLiteral("user_4242"));
-    _nm->set_nickname_locally(QStringLiteral("Kutup_Avcı518"));
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
     _locale->set_language(QStringLiteral("tr"));
 
     _tree->register_scene(LOBBY, [] { return new MainMenu(); });
@@ -156,13 +131,7 @@ void TestLobbyCodesAndNickname::init()
 
 void TestLobbyCodesAndNickname::cleanup()
 {
-    _tree.reset();
-    _locale.reset();
-    _nm.reset();
-    _server.reset();
-    _user_data.reset();
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
+    tear_down_client();
 }
 
 bool TestLobbyCodesAndNickname::play_until(const std::function<bool()>& done, int max_ms)
