@@ -75,10 +75,9 @@ ArenaGame::ArenaGame(QWidget* parent) : Screen(parent)
     }
 
     _remotes = std::make_unique<ArenaRemotePlayers>(_world->entities());
-    _snowballs = std::make_unique<ArenaSnowballs>(_world->projectiles(), *_remotes,
-                                                  [this] { return local_character(); });
     const auto lookup = [this](const QString& key) { return text_of(key); };
-    _local = std::make_unique<ArenaLocalPlayer>(*_world, *_hud, *_snowballs, _state.canyon_clock(), lookup);
+    _local = std::make_unique<ArenaLocalPlayer>(*_world, *_hud, _state.canyon_clock(), lookup);
+    _snowballs = std::make_unique<ArenaSnowballs>(_world->projectiles(), *_remotes, *_local);
     const ArenaHud::Nodes& nodes = _hud->nodes();
     _scoreboard = std::make_unique<TabScoreboard>(nodes.board, _state, lookup);
     _controls = std::make_unique<ArenaControls>(_local->sim, _scoreboard.get());
@@ -630,7 +629,10 @@ void ArenaGame::_physics_process(double step)
     input.pushing_players = _remotes->set().pushing_positions();
     input.now_ms = now_ms();
     const int purple_before = purple_snowball_ammo();
-    _local->physics_step(input);
+    // The own shot flies at once and waits for the server's ball.
+    if (const std::optional<SnowballLaunch> shot = _local->physics_step(input)) {
+        _snowballs->add_prediction(*shot);
+    }
     // A purple shot took one: the badge follows every shot and shrinks away after the last.
     if (purple_snowball_ammo() != purple_before) {
         _update_purple_ammo_ui();

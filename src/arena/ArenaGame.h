@@ -251,8 +251,9 @@ private:
     std::unique_ptr<ArenaHud> _hud;
     std::unique_ptr<MapEnvironment> _map;
     std::unique_ptr<ArenaRemotePlayers> _remotes;
-    std::unique_ptr<ArenaSnowballs> _snowballs;
+    // The snowballs read the own player's launcher, so they go first.
     std::unique_ptr<ArenaLocalPlayer> _local;
+    std::unique_ptr<ArenaSnowballs> _snowballs;
     std::unique_ptr<ArenaControls> _controls;
     std::unique_ptr<ArenaTickHandler> _ticks;
     std::unique_ptr<TabScoreboard> _scoreboard;

@@ -1,7 +1,6 @@
 #include "arena/ArenaLocalPlayer.h"
 
 #include "arena/ArenaHud.h"
-#include "arena/ArenaSnowballs.h"
 #include "arena/ArenaWorld.h"
 #include "engine/NodeRemoval.h"
 #include "arena/components/ComponentFactory.h"
@@ -16,9 +15,8 @@
 
 #include <algorithm>
 
-ArenaLocalPlayer::ArenaLocalPlayer(ArenaWorld& world, ArenaHud& hud, ArenaSnowballs& snowballs,
-                                   const double* canyon_time, TextLookup text)
-    : _world(world), _hud(hud), _snowballs(snowballs), _text(std::move(text)), _map(MapFlags(), canyon_time)
+ArenaLocalPlayer::ArenaLocalPlayer(ArenaWorld& world, ArenaHud& hud, const double* canyon_time, TextLookup text)
+    : _world(world), _hud(hud), _text(std::move(text)), _map(MapFlags(), canyon_time)
 {
 }
 
@@ -74,11 +72,11 @@ void ArenaLocalPlayer::place_character()
     }
 }
 
-void ArenaLocalPlayer::physics_step(const LocalPlayerSim::StepInput& input)
+std::optional<SnowballLaunch> ArenaLocalPlayer::physics_step(const LocalPlayerSim::StepInput& input)
 {
     const LocalPlayerSim::StepOutcome outcome = sim.step(input, _map, *this);
     if (!outcome.ran) {
-        return;
+        return std::nullopt;
     }
     ArenaCharacter* figure = character();
     if (outcome.dead) {
@@ -97,11 +95,8 @@ void ArenaLocalPlayer::physics_step(const LocalPlayerSim::StepInput& input)
         if (figure) {
             figure->update_state(float(sim.local_hp), float(LocalPlayerSim::FULL_HP), outcome.moving, false);
         }
-        if (outcome.shot) {
-            if (figure) {
-                figure->play_fire();
-            }
-            _snowballs.add_prediction(*outcome.shot);
+        if (outcome.shot && figure) {
+            figure->play_fire();
         }
     }
     if (outcome.message) {
@@ -110,6 +105,8 @@ void ArenaLocalPlayer::physics_step(const LocalPlayerSim::StepInput& input)
             network->send_player_input({m.seq, m.mx, m.mz, m.yaw, m.pitch, m.jump, m.fire, m.sprint, m.ts});
         }
     }
+    // A dead step never shoots.
+    return outcome.dead ? std::nullopt : outcome.shot;
 }
 
 bool ArenaLocalPlayer::reconcile(const TickPlayerState& own, const QString& nickname, bool is_canyon)

@@ -13,7 +13,6 @@
 #include <QString>
 
 class ArenaHud;
-class ArenaSnowballs;
 class ArenaWorld;
 
 // The simulation decides; this class does what its outcomes say: the character's pose, the input
@@ -24,15 +23,15 @@ public:
     // The own player moves on the rules of the room's map; the canyon's read `canyon_time`, the
     // arena's canyon clock, which must outlive this object. The respawn label's text comes from
     // `text` (the key stays without one).
-    ArenaLocalPlayer(ArenaWorld& world, ArenaHud& hud, ArenaSnowballs& snowballs, const double* canyon_time,
-                     TextLookup text = {});
+    ArenaLocalPlayer(ArenaWorld& world, ArenaHud& hud, const double* canyon_time, TextLookup text = {});
 
     // Makes or refreshes the own character for `sim.local_team`. A new character starts at the
     // team's start point unless `place` is KeepPosition (the tick has placed the player already).
     enum class Placement { TeamStart, KeepPosition };
     void spawn_character(const QString& nickname, bool is_canyon, Placement placement = Placement::TeamStart);
-    // One fixed step with everything the step reads from outside the own player.
-    void physics_step(const LocalPlayerSim::StepInput& input);
+    // One fixed step with everything the step reads from outside the own player. Returns the
+    // step's shot, which the snowballs fly at once as the own prediction.
+    std::optional<SnowballLaunch> physics_step(const LocalPlayerSim::StepInput& input);
     // The own entry of a tick: team, health, death, acknowledgement and replay. True when the team
     // changed (the caller tells NetworkManager).
     bool reconcile(const TickPlayerState& own, const QString& nickname, bool is_canyon);
@@ -60,7 +59,6 @@ private:
 
     ArenaWorld& _world;
     ArenaHud& _hud;
-    ArenaSnowballs& _snowballs;
     TextLookup _text;
     RoomMapShape _map;
     QPointer<ArenaCharacter> _character;

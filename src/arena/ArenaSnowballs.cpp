@@ -1,12 +1,13 @@
 #include "arena/ArenaSnowballs.h"
 
+#include "arena/ArenaLocalPlayer.h"
 #include "arena/ArenaRemotePlayers.h"
 #include "arena/components/ArenaCharacter.h"
 #include "arena/components/ComponentFactory.h"
 #include "engine/SceneTree.h"
 
-ArenaSnowballs::ArenaSnowballs(Node3D* projectiles, const ArenaRemotePlayers& remotes, OwnCharacter own_character)
-    : _projectiles(projectiles), _remotes(remotes), _own_character(std::move(own_character))
+ArenaSnowballs::ArenaSnowballs(Node3D* projectiles, const ArenaRemotePlayers& remotes, const ArenaLocalPlayer& own)
+    : _projectiles(projectiles), _remotes(remotes), _own(own)
 {
 }
 
@@ -98,7 +99,7 @@ void ArenaSnowballs::set_ball_velocity(int key, const QVector3D& velocity)
 
 std::optional<QVector3D> ArenaSnowballs::own_muzzle() const
 {
-    ArenaCharacter* own = _own_character ? _own_character() : nullptr;
+    ArenaCharacter* own = _own.character();
     if (!own) {
         return std::nullopt;
     }

@@ -7,10 +7,9 @@
 
 #include <QPointer>
 
-#include <functional>
 #include <map>
 
-class ArenaCharacter;
+class ArenaLocalPlayer;
 class ArenaRemotePlayers;
 class Node3D;
 
@@ -18,9 +17,9 @@ class Node3D;
 // SnowballProjectile per key. A ball that burst and freed itself simply reads as gone.
 class ArenaSnowballs : public SnowballHost {
 public:
-    using OwnCharacter = std::function<ArenaCharacter*()>;
-
-    ArenaSnowballs(Node3D* projectiles, const ArenaRemotePlayers& remotes, OwnCharacter own_character);
+    // The own player's launcher and the remote players' are the muzzles the balls leave from;
+    // both must outlive this object.
+    ArenaSnowballs(Node3D* projectiles, const ArenaRemotePlayers& remotes, const ArenaLocalPlayer& own);
 
     // The own shot flies at once and waits for the server's ball.
     void add_prediction(const SnowballLaunch& shot);
@@ -46,7 +45,7 @@ public:
 private:
     QPointer<Node3D> _projectiles;
     const ArenaRemotePlayers& _remotes;
-    OwnCharacter _own_character;
+    const ArenaLocalPlayer& _own;
     SnowballSync _sync;
     std::map<int, QPointer<SnowballProjectile>> _balls;
 };
