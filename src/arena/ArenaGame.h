@@ -8,7 +8,6 @@
 #include "arena/MatchEndFlow.h"
 #include "arena/VirtualJoystick.h"
 #include "arena/components/ArenaCharacter.h"
-#include "arena/sim/MatchEvent.h"
 #include "engine/Screen.h"
 #include "engine/json/Json.h"
 
@@ -32,7 +31,6 @@ class MapEnvironment;
 class PurpleAmmoUi;
 class StartCountdownOverlay;
 class TabScoreboard;
-struct TickMessage;
 class Node3D;
 class QAbstractButton;
 class QEvent;
