@@ -91,6 +91,8 @@ MatchBenchRun::Result MatchBenchRun::run(const Options& options)
     }
     result.match_ended = frames_after_end >= 0;
     result.rss_mb = ProcessMemory::resident_mb();
+    result.rss_file_mb = ProcessMemory::resident_file_mb();
+    result.rss_anonymous_mb = ProcessMemory::resident_anonymous_mb();
     result.peak_rss_mb = std::max(result.peak_rss_mb, result.rss_mb);
     result.heap_mb = ProcessMemory::heap_in_use_mb();
     const SwapClock::Figures figures = SwapClock::summarise(frame_ms);

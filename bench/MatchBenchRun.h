@@ -24,6 +24,9 @@ public:
         // Resident memory at the end of the match, and the most it held on the way.
         double rss_mb = 0.0;
         double peak_rss_mb = 0.0;
+        // Of rss_mb: mapped files (code) and the process's own memory.
+        double rss_file_mb = 0.0;
+        double rss_anonymous_mb = 0.0;
         // What the C++ heap holds at the end.
         double heap_mb = 0.0;
         bool match_ended = false;

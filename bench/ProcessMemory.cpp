@@ -38,6 +38,16 @@ double ProcessMemory::peak_resident_mb()
     return status_field_mb("VmHWM");
 }
 
+double ProcessMemory::resident_file_mb()
+{
+    return status_field_mb("RssFile");
+}
+
+double ProcessMemory::resident_anonymous_mb()
+{
+    return status_field_mb("RssAnon");
+}
+
 double ProcessMemory::heap_in_use_mb()
 {
     const struct mallinfo2 info = mallinfo2();

@@ -145,9 +145,9 @@ int run_match(double match_seconds)
         return 1;
     }
     std::printf("match seconds=%.0f frames=%d frame_ms=%.3f mean_ms=%.3f p95_ms=%.3f max_ms=%.3f fps=%.1f "
-                "rss_mb=%.1f peak_rss_mb=%.1f heap_mb=%.1f ended=%d\n",
+                "rss_mb=%.1f peak_rss_mb=%.1f rss_file_mb=%.1f rss_anon_mb=%.1f heap_mb=%.1f ended=%d\n",
                 match_seconds, r.frames, r.median_ms, r.mean_ms, r.p95_ms, r.max_ms, 1000.0 / r.median_ms, r.rss_mb,
-                r.peak_rss_mb, r.heap_mb, r.match_ended ? 1 : 0);
+                r.peak_rss_mb, r.rss_file_mb, r.rss_anonymous_mb, r.heap_mb, r.match_ended ? 1 : 0);
     return r.match_ended ? 0 : 1;
 }
 

@@ -11,6 +11,7 @@
 #include "arena/components/HealthBar3D.h"
 #include "audio/AudioManager.h"
 #include "engine/SceneTree.h"
+#include "engine/os/HeapTuning.h"
 #include "lobby/MainMenu.h"
 #include "lobby/MapPreview.h"
 #include "lobby/MatchPrepModal.h"
@@ -40,8 +41,10 @@ LocaleManager::Settings locale_settings()
 
 ClientApp::ClientApp(const Options& options) : _arguments(options.arguments)
 {
+    HeapTuning::return_large_blocks_to_the_system();
     _tree = std::make_unique<SceneTree>(options.manual_clock ? SceneTree::ClockMode::Manual
                                                               : SceneTree::ClockMode::RealTime);
+    HeapTuning::release_free_pages_periodically(*_tree);
     // The services exist before the first screen and live until the program ends.
     _network = std::make_unique<NetworkManager>();
     ServerAddress::apply(*_network, options.arguments);

@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 AudioDevice::AudioDevice(const QString& device_name)
 {
@@ -16,7 +17,10 @@ AudioDevice::AudioDevice(const QString& device_name)
     }
     // OpenAL sets aside mixing memory for every source it may be asked for (256 unless told),
     // several megabytes that a program with a dozen voices never uses.
-    const ALCint attributes[] = {ALC_MONO_SOURCES, MAX_MONO_SOURCES, ALC_STEREO_SOURCES, MAX_STEREO_SOURCES, 0};
+    // No effect sends either: nothing plays through reverb or other effects, and each send is
+    // kept for every voice.
+    const ALCint attributes[] = {ALC_MONO_SOURCES,         MAX_MONO_SOURCES, ALC_STEREO_SOURCES, MAX_STEREO_SOURCES,
+                                 ALC_MAX_AUXILIARY_SENDS, 0,                0};
     _context = alcCreateContext(_device, attributes);
     if (!_context || alcMakeContextCurrent(_context) != ALC_TRUE) {
         Log::warning(QStringLiteral("AudioDevice: the audio output could not be started; sound stays off."));

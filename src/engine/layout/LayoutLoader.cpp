@@ -2,6 +2,7 @@
 
 #include "engine/os/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,7 +83,14 @@ QWidget* LayoutLoader::load(const QString& layout_path, QWidget* parent)
         return nullptr;
     }
 
+    // Qt's loader loads every Qt Designer widget plugin it finds under the library paths when it
+    // is made (the Qt Quick widget's brings Qt Quick and QML along: megabytes and tens of
+    // milliseconds). The layouts use Qt's own widgets and the program's classes only, so the
+    // loader is made while the library paths name no folder.
+    const QStringList library_paths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
     ProgramUiLoader loader;
+    QCoreApplication::setLibraryPaths(library_paths);
     // Images and other files a layout names relative to itself are found next to it.
     loader.setWorkingDirectory(QFileInfo(path).absoluteDir());
     QWidget* root = loader.load(&file, parent);

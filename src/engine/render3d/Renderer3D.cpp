@@ -1,5 +1,6 @@
 #include "engine/render3d/Renderer3D.h"
 
+#include "engine/os/HeapTuning.h"
 #include "engine/os/Log.h"
 #include "engine/render3d/MeshInstance3D.h"
 #include "engine/render3d/Scene3D.h"
@@ -360,6 +361,10 @@ Renderer3D::Programs* Renderer3D::programs_for(Environment3D::FogMode fog_mode)
         program->texture = location("u_texture");
     }
     set.built = true;
+    // The compiler's built-in function library takes megabytes; it is loaded again should
+    // another kind of fog need its programs.
+    _gl->glReleaseShaderCompiler();
+    HeapTuning::return_free_pages_to_the_system();
     return &set;
 }
 

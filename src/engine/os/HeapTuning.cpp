@@ -1,0 +1,36 @@
+#include "engine/os/HeapTuning.h"
+
+#include "engine/SceneTree.h"
+
+#include <QThreadPool>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+void HeapTuning::return_large_blocks_to_the_system()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK_BYTES);
+    mallopt(M_TRIM_THRESHOLD, LARGE_BLOCK_BYTES);
+#endif
+}
+
+void HeapTuning::return_free_pages_to_the_system()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void HeapTuning::release_free_pages_periodically(SceneTree& tree)
+{
+    QObject::connect(&tree, &SceneTree::process_frame, &tree, [since_release = 0.0](double delta) mutable {
+        since_release += delta;
+        if (since_release < RELEASE_INTERVAL_SECONDS) {
+            return;
+        }
+        since_release = 0.0;
+        QThreadPool::globalInstance()->start([] { return_free_pages_to_the_system(); });
+    });
+}

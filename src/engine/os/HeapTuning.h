@@ -1,0 +1,29 @@
+#pragma once
+// How the C heap gives memory back to the system.
+
+class SceneTree;
+
+// glibc keeps freed memory for reuse: large blocks go back to the heap once its threshold for
+// mapping them on their own has risen (it rises after the first such block is freed), and the
+// free pages between blocks still in use stay resident. A long match frees and allocates all
+// the time (messages, label pictures, the renderer's frame data), so without this the process
+// holds megabytes it does not use. Nothing happens where the C library is not glibc.
+class HeapTuning {
+public:
+    HeapTuning() = delete;
+
+    // Blocks of this size and more are mapped on their own and returned to the system when freed.
+    static constexpr int LARGE_BLOCK_BYTES = 512 * 1024;
+    // How often, in seconds of the frame clock, free pages are given back.
+    static constexpr double RELEASE_INTERVAL_SECONDS = 5.0;
+
+    // Keeps the threshold at LARGE_BLOCK_BYTES and gives free memory at the heap's top back once
+    // that much has gathered. Called once, at start-up.
+    static void return_large_blocks_to_the_system();
+    // Gives the free pages inside the heaps back to the system now: after a library has freed
+    // many small blocks at once.
+    static void return_free_pages_to_the_system();
+    // Every RELEASE_INTERVAL_SECONDS of the tree's frames, a worker thread gives the free pages
+    // back (under a millisecond, but not on the frame's thread).
+    static void release_free_pages_periodically(SceneTree& tree);
+};
