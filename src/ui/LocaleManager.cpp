@@ -25,6 +25,8 @@ const QString LANG_KEY = QStringLiteral("lang");
 const QString TR = QStringLiteral("tr");
 const QString EN = QStringLiteral("en");
 const QString COUNTRY_LOOKUP_PATH = QStringLiteral("/json/?fields=countryCode");
+// The answer is one short JSON object; a service that sends more is not listened to further.
+constexpr qint64 MAX_COUNTRY_LOOKUP_BYTES = 16 * 1024;
 
 bool is_turkish_device(const QString& locale, const QString& language_code)
 {
@@ -232,6 +234,11 @@ void LocaleManager::start_country_lookup()
     }
     _lookup_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish_country_lookup(reply); });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > MAX_COUNTRY_LOOKUP_BYTES) {
+            reply->abort();
+        }
+    });
     // The transfer time-out only counts silence; this one bounds the whole lookup.
     QTimer::singleShot(timeout_ms, reply, [reply] { reply->abort(); });
 }
@@ -247,7 +254,11 @@ void LocaleManager::finish_country_lookup(QNetworkReply* reply)
         || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
         return;
     }
-    const Json::JsonValue body = Json::parse(reply->readAll());
+    const QByteArray bytes = reply->read(MAX_COUNTRY_LOOKUP_BYTES + 1);
+    if (bytes.size() > MAX_COUNTRY_LOOKUP_BYTES) {
+        return;
+    }
+    const Json::JsonValue body = Json::parse(bytes);
     if (!body.is_object()) {
         return;
     }

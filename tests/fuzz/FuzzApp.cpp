@@ -17,8 +17,6 @@ namespace {
 QApplication* g_app = nullptr;
 TempUserData* g_user_data = nullptr;
 
-void quiet_log(const QString&, bool) {}
-
 void quiet_qt(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 void remove_user_folder()
@@ -36,14 +34,16 @@ void start(int* argc, char*** argv)
     if (g_app) {
         return;
     }
+    // Qt's own warnings too, from the application's start on.
+    qInstallMessageHandler(quiet_qt);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("ALSOFT_DRIVERS", "null");
     qputenv("KELVORA_COUNTRY_LOOKUP_URL", "");
     g_app = new QApplication(*argc, *argv);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    Log::set_sink(quiet_log);
+    // The client's console lines would drown the fuzzer's own report in its log.
+    Log::set_quiet(true);
     CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    qInstallMessageHandler(quiet_qt);
     // Every run writes files; in memory the disk's syncs do not set the pace.
     if (QDir(QStringLiteral("/dev/shm")).exists()) {
         qputenv("TMPDIR", "/dev/shm");

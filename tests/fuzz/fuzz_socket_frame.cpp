@@ -1,12 +1,14 @@
 // libFuzzer: one frame from the game server, sent over a real WebSocket on 127.0.0.1, through the
 // client's own dispatch into a live arena screen (ticks, the own player's correction, remote
-// players, snowballs, events, the match end). A marker message after each frame tells when the
+// players, snowballs, events, the match end) and the notification service (pushed notifications,
+// new rooms). A marker message after each frame tells when the
 // client has handled it; the arena then runs a few frames on the stepped clock.
 
 #include "arena/ArenaGame.h"
 #include "engine/SceneTree.h"
 #include "FuzzApp.h"
 #include "network/NetworkManager.h"
+#include "notifications/NotificationManager.h"
 #include "peer/PeerServer.h"
 #include "ui/LocaleManager.h"
 
@@ -30,6 +32,7 @@ struct Rig {
     std::unique_ptr<PeerServer> server;
     std::unique_ptr<NetworkManager> nm;
     std::unique_ptr<LocaleManager> locale;
+    std::unique_ptr<NotificationManager> notifications;
     int marker = 1;
 };
 
@@ -79,6 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     LocaleManager::Settings settings;
     settings.country_lookup_base_url.clear();
     rig.locale = std::make_unique<LocaleManager>(settings);
+    rig.notifications = std::make_unique<NotificationManager>();
     rig.tree->register_scene(QString::fromLatin1(ArenaGame::SCENE_PATH), [] { return new ArenaGame(); });
     ensure_live_arena();
     return 0;

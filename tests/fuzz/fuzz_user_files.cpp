@@ -6,6 +6,7 @@
 #include "FuzzApp.h"
 #include "network/NetworkManager.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cstdint>
@@ -106,5 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2: write_file(QStringLiteral("dnd_mode.json"), bytes); dnd(nm); break;
     default: write_file(QStringLiteral("settings.cfg"), bytes); session(nm); break;
     }
+    // A request the session load started fails at once on the closed port and is freed, so
+    // replies do not pile up across the run.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

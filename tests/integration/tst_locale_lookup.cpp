@@ -129,6 +129,15 @@ void TestLocaleLookup::lookup_reply_decides_data()
     QTest::newRow("garbage body changes nothing") << "tr_TR" << 200 << QByteArray("<html>rate limited</html>") << "tr";
     QTest::newRow("JSON array changes nothing") << "tr_TR" << 200 << QByteArray(R"([{"countryCode":"DE"}])") << "tr";
     QTest::newRow("empty body changes nothing") << "en_US" << 200 << QByteArray() << "en";
+    // The answer is a few bytes; 16 KB is the most the client reads of it.
+    const auto padded = [](int size) {
+        QByteArray body = R"({"countryCode":"TR","pad":")";
+        body += QByteArray(size - body.size() - 2, ' ');
+        return body + "\"}";
+    };
+    QTest::newRow("an answer of 15 KB is read") << "en_US" << 200 << padded(15 * 1024) << "tr";
+    QTest::newRow("an answer of 17 KB changes nothing") << "en_US" << 200 << padded(17 * 1024) << "en";
+    QTest::newRow("an answer of 8 MB changes nothing") << "en_US" << 200 << padded(8 * 1024 * 1024) << "en";
 }
 
 void TestLocaleLookup::lookup_reply_decides()

@@ -4,29 +4,36 @@
 
 namespace {
 Log::Sink g_sink = nullptr;
+bool g_quiet = false;
 }
 
 namespace Log {
 
 void print(const QString& line)
 {
+    if (g_sink) {
+        g_sink(line, false);
+    }
+    if (g_quiet) {
+        return;
+    }
     const QByteArray bytes = line.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    if (g_sink) {
-        g_sink(line, false);
-    }
 }
 
 void warning(const QString& line)
 {
-    const QByteArray bytes = ("WARNING: " + line).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-    std::fputc('\n', stderr);
     if (g_sink) {
         g_sink(line, true);
     }
+    if (g_quiet) {
+        return;
+    }
+    const QByteArray bytes = ("WARNING: " + line).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fputc('\n', stderr);
 }
 
 QString outside_text(const QString& text)
@@ -53,6 +60,11 @@ QString outside_text(const QString& text)
 void set_sink(Sink sink)
 {
     g_sink = sink;
+}
+
+void set_quiet(bool quiet)
+{
+    g_quiet = quiet;
 }
 
 }  // namespace Log

@@ -24,4 +24,8 @@ QString outside_text(const QString& text);
 using Sink = void (*)(const QString& line, bool is_warning);
 void set_sink(Sink sink);
 
+// While quiet, lines reach the sink only, not stdout or stderr: the fuzz targets handle millions
+// of server messages, and their logs keep only what the fuzzer reports.
+void set_quiet(bool quiet);
+
 }  // namespace Log
