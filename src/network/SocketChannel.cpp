@@ -35,6 +35,18 @@ constexpr std::size_t MAX_ROOMS = 200;
 // lists lower still (a tick's players, balls and events).
 constexpr Json::ParseBounds MESSAGE_BOUNDS{256, 64};
 
+// A matchmaking status is passed on whole; its one text, the map name, is made one line of a
+// name's length here, where it is read.
+JsonValue matchmaking_status(const JsonValue& message)
+{
+    JsonValue status = message;
+    const auto map_name = status.find("mapName");
+    if (map_name != status.end() && map_name->is_string()) {
+        *map_name = Json::from_qstring(Json::get_line(message, "mapName", MAX_SERVER_NAME_CHARS));
+    }
+    return status;
+}
+
 // The actions that wait for the socket to open; any other (input, quick_match) is only worth
 // sending at once and is dropped while the socket is not open.
 bool waits_in_queue(const QString& action)
@@ -148,15 +160,14 @@ void SocketChannel::connect_websocket()
     // leak into this one.
     discard_socket();
     ++_socket_serial;
-    _received_frames.clear();
+    drop_waiting_frames();
     _stalled_time = 0.0;
     _ws = std::make_unique<QWebSocket>();
     _ws->setMaxAllowedIncomingMessageSize(MAX_INCOMING_MESSAGE_BYTES);
     _ws->setMaxAllowedIncomingFrameSize(MAX_INCOMING_FRAME_BYTES);
-    connect(_ws.get(), &QWebSocket::textMessageReceived, this,
-            [this](const QString& text) { _received_frames.append(text); });
+    connect(_ws.get(), &QWebSocket::textMessageReceived, this, [this](const QString& text) { receive(text); });
     connect(_ws.get(), &QWebSocket::binaryMessageReceived, this,
-            [this](const QByteArray& bytes) { _received_frames.append(QString::fromUtf8(bytes)); });
+            [this](const QByteArray& bytes) { receive(QString::fromUtf8(bytes)); });
 
     _ws->open(QUrl(url));
     _seen_state = live_state();
@@ -183,7 +194,7 @@ void SocketChannel::disconnect_websocket()
         }
         _seen_state = live_state();
     }
-    _received_frames.clear();
+    drop_waiting_frames();
     _is_ws_connected = false;
     _owes_closed_edge = false;
     _send_may_connect = true;
@@ -430,6 +441,13 @@ void SocketChannel::poll(double delta)
 
     // QWebSocket has already done the socket's work between frames; what it brought is recorded.
     _seen_state = live_state();
+    if (_flooded && _seen_state != ReadyState::Closed) {
+        Log::warning(QStringLiteral("WebSocket server sent more than the client can hold between frames; "
+                                    "connection dropped."));
+        drop_waiting_frames();
+        _ws->abort();
+        _seen_state = live_state();
+    }
     if (_seen_state == ReadyState::Connecting || _seen_state == ReadyState::Closing) {
         _stalled_time += delta;
         if (_stalled_time + TIME_EPSILON >= STALLED_SOCKET_TIMEOUT) {
@@ -500,6 +518,7 @@ void SocketChannel::handle_closed_edge()
     // hangs up must still be heard.
     QStringList leftovers;
     leftovers.swap(_received_frames);
+    _waiting_chars = 0;
     _is_ws_connected = false;
     _send_may_connect = true;
     const quint64 serial = _socket_serial;
@@ -513,16 +532,40 @@ void SocketChannel::handle_closed_edge()
     Log::print(QStringLiteral("[NetworkManager] WebSocket connection closed."));
 }
 
+void SocketChannel::receive(const QString& text)
+{
+    if (_flooded) {
+        return;
+    }
+    if (_received_frames.size() >= MAX_WAITING_MESSAGES || _waiting_chars + text.size() > MAX_WAITING_CHARS) {
+        _flooded = true;
+        return;
+    }
+    _waiting_chars += text.size();
+    _received_frames.append(text);
+}
+
+void SocketChannel::drop_waiting_frames()
+{
+    _received_frames.clear();
+    _waiting_chars = 0;
+    _flooded = false;
+}
+
 void SocketChannel::dispatch_waiting_frames()
 {
-    QStringList frames;
-    frames.swap(_received_frames);
     const quint64 serial = _socket_serial;
-    for (const QString& text : std::as_const(frames)) {
-        if (serial != _socket_serial) {
-            return;  // a listener let this connection go; the rest belongs to it
-        }
+    int count = 0;
+    qsizetype chars = 0;
+    while (!_received_frames.isEmpty() && count < MAX_MESSAGES_PER_FRAME && chars < MAX_CHARS_PER_FRAME) {
+        const QString text = _received_frames.takeFirst();
+        _waiting_chars -= text.size();
+        ++count;
+        chars += text.size();
         dispatch(text);
+        if (serial != _socket_serial) {
+            return;  // a listener let this connection go; what waits was dropped with it
+        }
     }
 }
 
@@ -556,7 +599,7 @@ void SocketChannel::dispatch(const QString& text)
             emit room_joined(room_id, player_id);
         }
     } else if (type == QLatin1String("matchmaking_status")) {
-        emit matchmaking_status_received(message);
+        emit matchmaking_status_received(matchmaking_status(message));
     } else if (type == QLatin1String("match_start")) {
         const QString room_id = Json::get_line(message, "roomId", MAX_SERVER_ID_CHARS, _state.current_room_id);
         const QString map_name = Json::get_line(message, "mapName", MAX_SERVER_NAME_CHARS, _state.current_room_map);

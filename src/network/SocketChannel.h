@@ -39,6 +39,16 @@ public:
     // The largest single frame accepted; the socket refuses a bigger one before buffering it, so
     // one frame announced as a gigabyte is never held in memory whole.
     static constexpr quint64 MAX_INCOMING_FRAME_BYTES = 1024 * 1024;
+    // What one frame dispatches at most (always at least one message): the rest waits for the
+    // next frames, so a burst, or the ticks that piled up during a long frame, costs a few frames
+    // of normal length instead of one long one.
+    static constexpr int MAX_MESSAGES_PER_FRAME = 64;
+    static constexpr qsizetype MAX_CHARS_PER_FRAME = 1024 * 1024;
+    // What may wait for the frames: a server that sends more than a match ever needs (over half a
+    // minute of ticks) is cut off like one that sends an oversized message, and the reconnect
+    // period follows.
+    static constexpr int MAX_WAITING_MESSAGES = 1024;
+    static constexpr qsizetype MAX_WAITING_CHARS = 2 * qsizetype(MAX_INCOMING_MESSAGE_BYTES);
 
     // The channel writes the room, team and identity the server confirms into the state, and has
     // the session load the equipped cosmetics when a join needs them.
@@ -84,6 +94,9 @@ private:
     void queue_or_drop(const JsonValue& message);
     void handle_open_edge();
     void handle_closed_edge();
+    // Records one received message, or marks the connection as flooded when too much waits.
+    void receive(const QString& text);
+    void drop_waiting_frames();
     void dispatch_waiting_frames();
     void dispatch(const QString& text);
     void discard_socket();
@@ -110,8 +123,11 @@ private:
     // Whether the latest connection attempt opened; until one does, the server counts as down.
     bool _attempt_opened = true;
     std::vector<JsonValue> _pending_outgoing_messages;
-    // Frames received since the last poll, oldest first.
+    // Frames received and not yet dispatched, oldest first, and their length in all.
     QStringList _received_frames;
+    qsizetype _waiting_chars = 0;
+    // More arrived than may wait; poll() cuts the connection.
+    bool _flooded = false;
     // Changes whenever the socket is replaced or closed by the client, so a dispatch loop or the
     // open edge notices that a listener has let the connection go.
     quint64 _socket_serial = 0;

@@ -67,6 +67,9 @@ NotificationManager::NotificationManager(QObject* parent) : QObject(parent)
 
 NotificationManager::~NotificationManager()
 {
+    if (_seen_save_due) {
+        _seen_ids.save();
+    }
     // The window owns the card; it must not outlive the service whose action it calls.
     delete _toast.data();
     delete _center.data();
@@ -199,6 +202,25 @@ void NotificationManager::apply_server_list(const JsonValue& list)
 
 // --- Pushed notifications and rooms ------------------------------------------------------------
 
+void NotificationManager::save_seen_ids_soon()
+{
+    SceneTree* tree = SceneTree::get();
+    if (tree == nullptr) {
+        _seen_ids.save();
+        return;
+    }
+    if (_seen_save_due) {
+        return;
+    }
+    _seen_save_due = true;
+    tree->call_deferred(
+        [this] {
+            _seen_save_due = false;
+            _seen_ids.save();
+        },
+        this);
+}
+
 void NotificationManager::_on_notification_received(const JsonValue& notif_data)
 {
     if (!notif_data.is_object()) {
@@ -214,7 +236,7 @@ void NotificationManager::_on_notification_received(const JsonValue& notif_data)
     if (!_seen_ids.add(id)) {
         return;
     }
-    _seen_ids.save();
+    save_seen_ids_soon();
     add_notification(record, true, true);
 }
 
@@ -227,15 +249,15 @@ void NotificationManager::_on_rooms_updated(const JsonValue& rooms)
         if (!room.is_object()) {
             continue;
         }
-        const QString room_id = Json::get_text(room, "roomId").left(NotificationRecord::MAX_ID_LENGTH);
+        const QString room_id = Json::get_line(room, "roomId", NotificationRecord::MAX_ID_LENGTH);
         if (room_id.isEmpty() || _known_room_ids.contains(room_id) || _known_room_ids.size() >= MAX_KNOWN_ROOMS) {
             continue;
         }
         _known_room_ids.insert(room_id);
         const QString room_name =
-            Json::get_text(room, "roomName", QStringLiteral("Winter Arena")).left(NotificationRecord::MAX_NAME_LENGTH);
+            Json::get_line(room, "roomName", NotificationRecord::MAX_NAME_LENGTH, QStringLiteral("Winter Arena"));
         const QString map_name =
-            Json::get_text(room, "mapName", QStringLiteral("Dazudoziz Arena")).left(NotificationRecord::MAX_NAME_LENGTH);
+            Json::get_line(room, "mapName", NotificationRecord::MAX_NAME_LENGTH, QStringLiteral("Dazudoziz Arena"));
         if (_initial_rooms_loaded && !is_official_room(room_id) && !is_own_room(room_id, room_name)
             && !NotificationRecord::is_private_room(room)) {
             notify_room_created(room_id, room_name, map_name);
@@ -272,7 +294,7 @@ void NotificationManager::notify_room_created(const QString& room_id, const QStr
     };
     const Record record = NotificationRecord::normalise(source, QString(), now);
     _seen_ids.add(NotificationRecord::text(record, "id"));
-    _seen_ids.save();
+    save_seen_ids_soon();
     add_notification(record, true, true);
 }
 

@@ -82,6 +82,9 @@ private:
     void _on_notification_received(const JsonValue& notif_data);
     void _on_rooms_updated(const JsonValue& rooms);
     void schedule_poll();
+    // The ids reach their file once at the end of the frame, however many pushed messages or new
+    // rooms added one in it: each save is a synced write, and a burst must not cost one apiece.
+    void save_seen_ids_soon();
     // Adds a normalised record; false when it was dropped (the player's own, or a duplicate).
     bool add_notification(const JsonValue& record, bool want_toast, bool count_unread);
     bool is_own_notification(const JsonValue& record) const;
@@ -95,6 +98,7 @@ private:
     QSet<QString> _known_room_ids;
     bool _initial_rooms_loaded = false;
     bool _server_list_loaded = false;
+    bool _seen_save_due = false;
     int _unread_count = 0;
     // Both belong to the main window's layer.
     QPointer<NotificationToast> _toast;

@@ -1,5 +1,7 @@
 #include "notifications/NotificationRecord.h"
 
+#include <algorithm>
+
 namespace NotificationRecord {
 
 namespace {
@@ -45,7 +47,14 @@ QString read_text(const JsonValue& source, const char* key, const char* pascal, 
     if (value == nullptr) {
         return fallback;
     }
-    return Json::to_text(*value).left(max_length);
+    // One line, cut; of a long text only the head is decoded (max_length UTF-16 units never need
+    // more than four bytes each).
+    if (value->is_string()) {
+        const std::string& utf8 = value->get_ref<const std::string&>();
+        const size_t head = std::min(utf8.size(), static_cast<size_t>(max_length) * 4);
+        return Json::one_line(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(head)), max_length);
+    }
+    return Json::one_line(Json::to_text(*value), max_length);
 }
 
 }  // namespace

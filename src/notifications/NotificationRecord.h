@@ -10,7 +10,8 @@ namespace NotificationRecord {
 
 using JsonValue = Json::JsonValue;
 
-// Server texts longer than these are cut, so no reply can grow the list or a label without bound.
+// Server texts are folded to one line and cut to these lengths, so no reply or pushed message can
+// grow the list or a label without bound.
 inline constexpr int MAX_ID_LENGTH = 200;
 inline constexpr int MAX_TITLE_LENGTH = 200;
 inline constexpr int MAX_MESSAGE_LENGTH = 600;

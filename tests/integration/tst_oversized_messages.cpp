@@ -8,10 +8,13 @@
 #include "arena/ArenaRemotePlayers.h"
 #include "engine/SceneTree.h"
 #include "network/NetworkManager.h"
+#include "notifications/NotificationManager.h"
 #include "peer/PeerServer.h"
 #include "support/ClientFixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -56,6 +59,10 @@ constexpr int TRIES = 5;
 constexpr qint64 MEMORY_SLACK_BYTES = 8 * 1024 * 1024;
 const QString PLAYER_ID = QStringLiteral("p_test");
 constexpr int MAX_PUMPS = 2000;
+// How long a long frame keeps the client from reading, while the sockets go on working.
+constexpr int LONG_FRAME_MS = 600;
+// Whether a burst cuts the connection: never, always, or as fast as the socket delivers it.
+enum class Cut { Never, Always, Either };
 
 qint64 allocated_bytes()
 {
@@ -159,11 +166,17 @@ private slots:
 
     void one_message_is_handled_in_a_frame_and_its_memory_returns_data();
     void one_message_is_handled_in_a_frame_and_its_memory_returns();
+    void a_burst_costs_frames_of_normal_length_data();
+    void a_burst_costs_frames_of_normal_length();
 
 private:
     // Sends the text and then a marker; returns the longest frame (one step of the clock, which
     // dispatches what the socket received) until the client has handled both, in milliseconds.
     double send_and_time(const QByteArray& text);
+    // Sends count copies of the text (a '#' in it becomes the copy's number) and a marker, while
+    // frames run or while one long frame keeps the client from reading; returns the longest frame
+    // until the client has handled the marker or has lost the connection.
+    double send_burst_and_time(const QByteArray& text, int count, bool during_long_frame);
     // Frames with the server back to normal: a normal tick every sixth frame, 10 a second.
     void frames(int count);
     bool frames_until(const std::function<bool()>& done);
@@ -226,6 +239,31 @@ double TestOversizedMessages::send_and_time(const QByteArray& text)
     return _nm->online_players_count() == marker ? longest : 1.0e9;
 }
 
+double TestOversizedMessages::send_burst_and_time(const QByteArray& text, int count, bool during_long_frame)
+{
+    const int marker = ++_marker;
+    for (int i = 0; i < count; ++i) {
+        _server->push_all(QByteArray(text).replace('#', QByteArray::number(i)));
+    }
+    _server->push_all(QByteArrayLiteral("{\"type\":\"online_count\",\"count\":") + QByteArray::number(marker) + "}");
+    if (during_long_frame) {
+        // The sockets work, no frame runs: everything reaches the client before it reads any.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < LONG_FRAME_MS) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+    double longest = 0.0;
+    for (int i = 0; i < MAX_PUMPS && _nm->online_players_count() != marker && _nm->is_connected_to_server(); ++i) {
+        QCoreApplication::processEvents();
+        const double start = thread_cpu_ms();
+        _tree->advance(FRAME);
+        longest = std::max(longest, thread_cpu_ms() - start);
+    }
+    return longest;
+}
+
 void TestOversizedMessages::one_message_is_handled_in_a_frame_and_its_memory_returns_data()
 {
     QTest::addColumn<QByteArray>("message");
@@ -273,6 +311,72 @@ void TestOversizedMessages::one_message_is_handled_in_a_frame_and_its_memory_ret
     QVERIFY2(fastest <= FRAME_BUDGET_MS,
              qPrintable(QStringLiteral("the longest frame took %1 ms").arg(fastest, 0, 'f', 1)));
 
+    QVERIFY(_arena);
+    QCOMPARE(_arena->remote_players().set().players().size(), size_t(3));
+    const qint64 grown = allocated_bytes() - before;
+    QVERIFY2(grown < MEMORY_SLACK_BYTES, qPrintable(QStringLiteral("%1 bytes stayed").arg(grown)));
+}
+
+// Many messages at once, as a server that floods the client sends them, or as they pile up while
+// one frame is long. However many come, each frame reads only so many, so every frame stays of
+// normal length; what a match could send waits and is handled whole, and a flood beyond that
+// (more than 1,024 messages waiting) cuts the connection, which comes back.
+void TestOversizedMessages::a_burst_costs_frames_of_normal_length_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("during_long_frame");
+    QTest::addColumn<int>("cut");  // Cut
+
+    const QByteArray tick = text_of(normal_tick());
+    const QByteArray notification = R"({"type":"notification","id":"burst_#","category":"new_map","titleTr":"Yeni #"})";
+    const QByteArray status =
+        R"({"type":"matchmaking_status","countdown":#,"playerCount":3,"maxPlayers":10,"mapName":"Frost Pyramid"})";
+    const QByteArray rooms = R"({"type":"rooms","list":[{"roomId":"room_#","roomName":"Oda #"}]})";
+    QTest::newRow("600 ticks, a minute of a match") << tick << 600 << false << int(Cut::Never);
+    QTest::newRow("5,000 ticks") << tick << 5000 << false << int(Cut::Either);
+    QTest::newRow("5,000 notifications with new ids") << notification << 5000 << false << int(Cut::Either);
+    QTest::newRow("5,000 matchmaking statuses") << status << 5000 << false << int(Cut::Either);
+    QTest::newRow("5,000 room lists with new rooms") << rooms << 5000 << false << int(Cut::Either);
+    // Ten players: the match as it is played.
+    QTest::newRow("1,000 ticks of ten players during a long frame") << tick_with_players(6) << 1000 << true
+                                                                    << int(Cut::Never);
+    QTest::newRow("600 notifications during a long frame") << notification << 600 << true << int(Cut::Never);
+    QTest::newRow("5,000 matchmaking statuses during a long frame") << status << 5000 << true << int(Cut::Always);
+    QTest::newRow("5,000 notifications during a long frame") << notification << 5000 << true << int(Cut::Always);
+}
+
+void TestOversizedMessages::a_burst_costs_frames_of_normal_length()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(int, count);
+    QFETCH(bool, during_long_frame);
+    QFETCH(int, cut);
+    // Pushed notifications and new rooms reach the notification service, which keeps the ids it
+    // has seen in a file.
+    NotificationManager notifications;
+    const QByteArray normal = text_of(normal_tick());
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(send_and_time(normal) < 1.0e9);
+        frames(30);
+    }
+    const qint64 before = allocated_bytes();
+
+    double fastest = 1.0e9;
+    for (int i = 0; i < TRIES; ++i) {
+        QSignalSpy closed(_nm.get(), &NetworkManager::connection_closed);
+        fastest = std::min(fastest, send_burst_and_time(message, count, during_long_frame));
+        if (cut != int(Cut::Either)) {
+            QCOMPARE(closed.count(), cut == int(Cut::Always) ? 1 : 0);
+        }
+        // Connected (again, after a cut, within the reconnect period) and back to normal.
+        QVERIFY(frames_until([this] { return _nm->is_connected_to_server() && !_server->client_ids().isEmpty(); }));
+        QVERIFY(send_and_time(normal) < 1.0e9);
+        frames(int(5.5 / FRAME));
+    }
+    qInfo("burst frame %.2f ms", fastest);
+    QVERIFY2(fastest <= FRAME_BUDGET_MS,
+             qPrintable(QStringLiteral("the longest frame took %1 ms").arg(fastest, 0, 'f', 1)));
     QVERIFY(_arena);
     QCOMPARE(_arena->remote_players().set().players().size(), size_t(3));
     const qint64 grown = allocated_bytes() - before;

@@ -504,6 +504,11 @@ void TestSocketChannel::server_messages_data()
     QTest::newRow("matchmaking_status passes the whole message")
         << QByteArray(R"({"type":"matchmaking_status","queued":3,"countdown":5})")
         << QStringList{R"(matchmaking_status_received({"type":"matchmaking_status","queued":3,"countdown":5}))"} << start;
+    QTest::newRow("matchmaking_status folds its map name to one line of 64")
+        << QByteArray(R"({"type":"matchmaking_status","mapName":"Buz\nDağı)" + QByteArray(100, 'x') + R"(","countdown":5})")
+        << QStringList{R"(matchmaking_status_received({"type":"matchmaking_status","mapName":"Buz Dağı)"
+                       + QString(56, 'x') + R"(","countdown":5}))"}
+        << start;
     QTest::newRow("match_start without fields joins the current room")
         << QByteArray(R"({"type":"match_start"})")
         << QStringList{R"(match_start_received({"type":"match_start"}) in room_1)", "room_joined(room_1,p_test)"}
