@@ -16,7 +16,7 @@
 
 #include <QDir>
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -14,7 +14,7 @@
 
 #include <QDir>
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

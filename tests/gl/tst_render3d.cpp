@@ -14,7 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -20,8 +20,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QEventLoop>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 

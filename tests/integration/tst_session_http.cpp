@@ -12,8 +12,10 @@
 #include "support/LogCapture.h"
 #include "support/TempUserData.h"
 
+// QCOMPARE of two JsonValues weighs QTest's qfloat16 overload, which needs the whole type.
+#include <QFloat16>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

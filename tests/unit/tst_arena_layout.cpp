@@ -20,8 +20,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTest>
 #include <QtMath>
-#include <QtTest>
 
 #include <cmath>
 #include <functional>

@@ -6,8 +6,8 @@
 #include "arena/sim/MovementStep.h"
 #include "arena/sim/RoomMapShape.h"
 
+#include <QTest>
 #include <QVector3D>
-#include <QtTest>
 
 #include <cmath>
 

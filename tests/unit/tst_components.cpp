@@ -13,8 +13,8 @@
 #include "rules/TeamId.h"
 
 #include <QPointer>
+#include <QTest>
 #include <QtMath>
-#include <QtTest>
 
 #include <cmath>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "cosmetics/CosmeticItemReader.h"
 #include "engine/render3d/MeshInstance3D.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -10,9 +10,9 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTouchEvent>
 #include <QWindow>
-#include <QtTest>
 
 #include <functional>
 

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 
 #include <memory>
 

@@ -8,9 +8,9 @@
 
 #include <QList>
 #include <QStringList>
+#include <QTest>
 #include <QVector2D>
 #include <QVector3D>
-#include <QtTest>
 
 #include <cmath>
 

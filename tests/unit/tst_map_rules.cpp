@@ -7,8 +7,8 @@
 
 #include <QList>
 #include <QLocale>
+#include <QTest>
 #include <QVector3D>
-#include <QtTest>
 
 #include <cmath>
 

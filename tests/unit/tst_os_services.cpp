@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QtTest>
+#include <QTest>
 
 class TestOsServices : public QObject {
     Q_OBJECT

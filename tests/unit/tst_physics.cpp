@@ -3,8 +3,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <QList>
+#include <QTest>
 #include <QVector3D>
-#include <QtTest>
 
 #include <cmath>
 

@@ -20,9 +20,11 @@
 
 #include <QDir>
 #include <QFile>
+// QCOMPARE of two JsonValues weighs QTest's qfloat16 overload, which needs the whole type.
+#include <QFloat16>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 #include "support/LogCapture.h"
 
 #include <QPointer>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 
 #include <memory>
 #include <thread>

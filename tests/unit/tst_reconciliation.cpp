@@ -11,8 +11,8 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <QTest>
 #include <QVector3D>
-#include <QtTest>
 
 #include <cmath>
 

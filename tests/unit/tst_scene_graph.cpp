@@ -16,8 +16,8 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QtMath>
-#include <QtTest>
 
 #include <cmath>
 #include <algorithm>

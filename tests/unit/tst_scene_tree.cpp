@@ -7,8 +7,8 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 
 #include <functional>
 

@@ -10,8 +10,8 @@
 
 #include <QList>
 #include <QStringList>
+#include <QTest>
 #include <QVector3D>
-#include <QtTest>
 
 #include <map>
 

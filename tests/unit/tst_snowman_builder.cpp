@@ -5,8 +5,8 @@
 #include "engine/render3d/MeshInstance3D.h"
 
 #include <QSet>
+#include <QTest>
 #include <QtMath>
-#include <QtTest>
 
 #include <cmath>
 #include <memory>

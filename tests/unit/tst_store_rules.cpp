@@ -5,7 +5,7 @@
 #include "lobby/store/StoreRules.h"
 
 #include <QDateTime>
-#include <QtTest>
+#include <QTest>
 
 using Json::JsonValue;
 using CardState = StoreRules::CardState;

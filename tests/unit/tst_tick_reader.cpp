@@ -5,8 +5,8 @@
 
 #include "engine/json/Json.h"
 
+#include <QTest>
 #include <QVector3D>
-#include <QtTest>
 
 #include <limits>
 

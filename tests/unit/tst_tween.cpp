@@ -9,10 +9,10 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVector2D>
 #include <QVector3D>
 #include <QWidget>
-#include <QtTest>
 
 namespace {
 
