@@ -26,10 +26,16 @@ function(kelvora_add_qt_test)
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
+# The tests of a folder share one precompiled header (tests/support/TestPrecompiled.h): the first
+# test builds it and the others reuse it, which needs the same compile flags, so one folder's tests
+# link the same libraries. Off, each test parses its headers itself (to check its own includes).
+option(KELVORA_TEST_PCH "Precompile the tests' common headers once per test folder" ON)
+
 # Registers every tst_*.cpp of the calling folder as its own test.
 function(kelvora_add_test_folder)
     cmake_parse_arguments(F "GL" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+    set(pch_owner "")
     foreach(src IN LISTS sources)
         get_filename_component(name "${src}" NAME_WE)
         if(F_GL)
@@ -37,6 +43,18 @@ function(kelvora_add_test_folder)
         else()
             kelvora_add_qt_test(NAME ${name} SOURCES ${src} LIBS ${F_LIBS})
         endif()
+        if(NOT KELVORA_TEST_PCH)
+            continue()
+        endif()
+        if(pch_owner)
+            target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+        else()
+            target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/TestPrecompiled.h")
+            set(pch_owner ${name})
+        endif()
+        # The moc file of a test is included by the test itself; the generated one is empty.
+        set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endforeach()
 endfunction()
 
