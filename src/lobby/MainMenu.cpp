@@ -21,6 +21,9 @@
 #include "lobby/RefreshLoadingOverlay.h"
 #include "lobby/RoomCard.h"
 #include "lobby/RoomList.h"
+#include "lobby/store/PrepWardrobe.h"
+#include "lobby/store/StoreCatalogue.h"
+#include "lobby/store/StorePage.h"
 #include "network/JoinRequest.h"
 #include "network/NetworkManager.h"
 #include "notifications/NotificationManager.h"
@@ -235,6 +238,7 @@ void MainMenu::_ready()
     }
 
     connect_services();
+    build_store();
 
     connect(_n.tab_lobby, &QAbstractButton::clicked, this, [this] { _switch_tab(0); });
     _n.tab_map->hide();
@@ -285,6 +289,9 @@ void MainMenu::_ready()
     }
     _refresh_rooms();
     _fetch_maps();
+    if (_store_page) {
+        _store_page->_fetch_cosmetics();
+    }
     if (nm) {
         nm->fetch_online_count_http({}, this);
     }
@@ -439,6 +446,9 @@ void MainMenu::_switch_tab(int idx)
     if (_n.refresh_store) {
         _n.refresh_store->setVisible(idx == 2);
     }
+    if (_store_page) {
+        idx == 2 ? _store_page->on_tab_entered() : _store_page->on_tab_left();
+    }
 }
 
 void MainMenu::_select_team(int team)
@@ -462,6 +472,9 @@ void MainMenu::_select_team(int team)
         _n.active_team_badge->setText(t(penguin ? "menu_active_hero_penguin" : "menu_active_hero_seal"));
         _n.active_team_badge->setStyleSheet(
             QStringLiteral("color: %1;").arg((penguin ? PENGUIN_BADGE : SEAL_BADGE).name()));
+    }
+    if (_store_page && current_tab() == 2) {
+        _store_page->_setup_store_character_preview();
     }
 }
 
@@ -632,6 +645,53 @@ void MainMenu::_on_coin_plus_btn_pressed()
     });
 }
 
+// --- Store -------------------------------------------------------------------------------------
+
+void MainMenu::_store_page_pulse()
+{
+    _pulse_coin_badge();
+}
+
+void MainMenu::_render_store_category_bar()
+{
+    if (_store_page) {
+        _store_page->_render_store_category_bar();
+    }
+}
+
+void MainMenu::build_store()
+{
+    const QString store = QStringLiteral("BodyContainer/MainVBox/TabContainer/StoreShowcase/VBox/BodyHBox/");
+    StorePage::Nodes nodes;
+    nodes.category_bar = node(store + QStringLiteral("ItemsAreaVBox/CategoryBar"));
+    if (!nodes.category_bar) {
+        nodes.category_bar = NodePath::find_by_name<QWidget>(_root, QStringLiteral("CategoryBar"));
+    }
+    nodes.items_scroll = qobject_cast<QScrollArea*>(node(store + QStringLiteral("ItemsAreaVBox/ItemsScroll")));
+    if (!nodes.items_scroll) {
+        nodes.items_scroll = NodePath::find_by_name<QScrollArea>(_root, QStringLiteral("ItemsScroll"));
+    }
+    nodes.items_grid = nodes.items_scroll ? nodes.items_scroll->widget() : nullptr;
+    if (!nodes.items_grid || nodes.items_grid->objectName() != QLatin1String("ItemsGrid")) {
+        nodes.items_grid = NodePath::find_by_name<QWidget>(_root, QStringLiteral("ItemsGrid"));
+    }
+    nodes.preview_box = node(STORE_PREVIEW.chopped(1));
+    StorePage::Lobby lobby;
+    lobby.on_screen = [this] { return _is_ready && !_is_transitioning; };
+    lobby.store_tab_current = [this] { return current_tab() == 2; };
+    lobby.team = [this] { return _selected_team; };
+    lobby.last_scroll_drag_time = [this] { return _last_scroll_drag_time; };
+    lobby.pulse_coin_badge = [this] { _store_page_pulse(); };
+    lobby.show_refresh_loading = [this](const QString& title, const QString& line, std::function<void()> done) {
+        _show_refresh_loading(title, line, std::move(done));
+    };
+    _store_catalogue = new StoreCatalogue(this);
+    _store_page = new StorePage(_store_catalogue, nodes, std::move(lobby), this);
+    if (_n.refresh_store) {
+        connect(_n.refresh_store, &QAbstractButton::clicked, this, [this] { _store_page->_fetch_cosmetics(true); });
+    }
+}
+
 // --- Rooms -------------------------------------------------------------------------------------
 
 void MainMenu::_refresh_rooms(bool show_loading)
@@ -753,6 +813,10 @@ void MainMenu::_open_match_prep_modal(const QString& map, const QString& invite_
     player.hat_name = [] { return LobbyPlayerState::equipped_hat_name(); };
     auto* window = new MatchPrepModal(map, invite_code, std::move(player), this);
     _match_prep_modal = window;
+    PrepWardrobe::Lobby wardrobe;
+    wardrobe.update_preview = [window] { window->_update_prep_character_preview(); };
+    wardrobe.pulse_coin_badge = [this] { _store_page_pulse(); };
+    new PrepWardrobe(_store_catalogue, std::move(wardrobe), window->wardrobe_panel());
     connect(window, &MatchPrepModal::launch_pressed, this, &MainMenu::_on_prep_start_game_pressed);
     connect(window, &MatchPrepModal::coin_plus_pressed, this, &MainMenu::_on_coin_plus_btn_pressed);
     if (window->coin_plus_button()) {

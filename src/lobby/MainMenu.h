@@ -31,6 +31,8 @@ class QScrollArea;
 class RefreshLoadingOverlay;
 class RoomCard;
 class RoomList;
+class StoreCatalogue;
+class StorePage;
 struct RoomRecord;
 
 class MainMenu : public Screen {
@@ -137,6 +139,11 @@ public:
     MapSelectModal* map_select_modal() const { return _map_select_modal; }
     MatchPrepModal* match_prep_modal() const { return _match_prep_modal; }
     MatchmakingModal* matchmaking_modal() const { return _matchmaking_modal; }
+    // The store's catalogue (_cached_cosmetics), shared by the store tab and the wardrobe.
+    StoreCatalogue* store_catalogue() const { return _store_catalogue; }
+    StorePage* store_page() const { return _store_page; }
+    // The language change redraws the store's category bar through this name.
+    Q_INVOKABLE void _render_store_category_bar();
     QLabel* message_label() const { return _message_label; }
     QWidget* node(const QString& path) const;
 
@@ -194,6 +201,8 @@ private:
     void _on_preview_host_pressed(const QString& map_name);
     void setup_code_and_nickname_windows();
     void apply_code_and_nickname_texts();
+    void build_store();
+    void _store_page_pulse();
     static void set_tint(QWidget* widget, const QColor& tint);
 
     QWidget* _root = nullptr;
@@ -227,5 +236,7 @@ private:
     JoinByCodeWindow* _join_by_code = nullptr;
     NicknameWindow* _nickname_window = nullptr;
     QLabel* _message_label = nullptr;
+    StoreCatalogue* _store_catalogue = nullptr;
+    StorePage* _store_page = nullptr;
     QList<QMetaObject::Connection> _tree_connections;
 };

@@ -1,10 +1,12 @@
 #include "lobby/MatchPrepModal.h"
 
+#include "cosmetics/CosmeticAttacher.h"
 #include "engine/render3d/Camera3D.h"
 #include "engine/render3d/DirectionalLight3D.h"
 #include "engine/render3d/Node3D.h"
 #include "engine/render3d/OffscreenViewport.h"
 #include "engine/render3d/Scene3D.h"
+#include "lobby/LobbyPlayerState.h"
 #include "ui/ButtonCaption.h"
 
 #include <QHBoxLayout>
@@ -49,6 +51,12 @@ QPushButton* make_button(const QString& text, QWidget* parent)
 void MatchPrepModal::set_character_maker(CharacterMaker maker)
 {
     character_maker() = std::move(maker);
+}
+
+Node3D* MatchPrepModal::make_character(Node3D* root, int team, const QString& nickname)
+{
+    const CharacterMaker& maker = character_maker();
+    return maker && root ? maker(root, team, nickname) : nullptr;
 }
 
 MatchPrepModal::MatchPrepModal(const QString& map, const QString& invite_code, Player player, QWidget* parent)
@@ -303,6 +311,7 @@ void MatchPrepModal::_update_prep_character_preview()
         _prep_char_node->set_position(QVector3D(0.0f, -0.44f, 0.0f));
         _prep_char_node->set_scale(QVector3D(1.02f, 1.02f, 1.02f));
         _prep_char_node->set_rotation_degrees(QVector3D());
+        CosmeticAttacher::attach_all(_prep_char_node, LobbyPlayerState::equipped_cosmetics());
     }
     _prep_char_root->set_rotation_degrees(QVector3D());
 

@@ -30,6 +30,8 @@ public:
     // without its health bar. The game registers it (the characters belong to the arena's layer).
     using CharacterMaker = std::function<Node3D*(Node3D* root, int team, const QString& nickname)>;
     static void set_character_maker(CharacterMaker maker);
+    // The registered maker's character under the root, or nullptr without one.
+    static Node3D* make_character(Node3D* root, int team, const QString& nickname);
 
     // What the window reads and changes of the player, through the lobby.
     struct Player {

@@ -43,6 +43,7 @@ public:
     void set_server_host(const QString& host) { _server.host = host; }
     int server_http_port() const { return _server.http_port; }
     void set_server_http_port(int port) { _server.http_port = port; }
+    void set_server_files_port(int port) { _server.files_port = port; }
     int server_ws_port() const { return _server.ws_port; }
     void set_server_ws_port(int port) { _server.ws_port = port; }
     bool use_secure_transport() const { return _server.secure; }

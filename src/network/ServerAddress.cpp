@@ -267,5 +267,10 @@ bool ServerAddress::is_loopback_host(const QString& host)
 void ServerAddress::apply(NetworkManager& network, const QStringList& arguments)
 {
     const ServerAddress address = resolve(arguments);
-    network.set_server(ServerEndpoints{address.host, address.port, address.port, address.secure});
+    ServerEndpoints endpoints{address.host, address.port, address.port, address.secure};
+    // KELVORA_FILES_PORT: music and cosmetic files from this port instead of the default one.
+    if (const std::optional<int> files = parse_port(qEnvironmentVariable("KELVORA_FILES_PORT").trimmed())) {
+        endpoints.files_port = *files;
+    }
+    network.set_server(endpoints);
 }

@@ -9,10 +9,11 @@ QString ServerEndpoints::websocket_url() const
 
 QString ServerEndpoints::http_base_url() const
 {
-    return http_default_port_url() + u':' + QString::number(http_port);
+    return (secure ? QStringLiteral("https://") : QStringLiteral("http://")) + host + u':' + QString::number(http_port);
 }
 
 QString ServerEndpoints::http_default_port_url() const
 {
-    return (secure ? QStringLiteral("https://") : QStringLiteral("http://")) + host;
+    const QString base = (secure ? QStringLiteral("https://") : QStringLiteral("http://")) + host;
+    return files_port > 0 ? base + u':' + QString::number(files_port) : base;
 }

@@ -62,6 +62,11 @@ public:
     bool ad_showing() const { return _ad_showing; }
     void set_ad_showing(bool showing);
 
+    // The wardrobe's category ("all", "head" or "glasses"), kept across openings of match
+    // preparation for the life of the lobby screen.
+    QString prep_selected_category() const { return _prep_selected_category; }
+    void set_prep_selected_category(const QString& category) { _prep_selected_category = category; }
+
 signals:
     void busy_changed();
 
@@ -69,4 +74,5 @@ private:
     Json::JsonValue _cached_cosmetics;
     QSet<QString> _busy;
     bool _ad_showing = false;
+    QString _prep_selected_category = QStringLiteral("all");
 };
