@@ -680,7 +680,7 @@ void MainMenu::build_store()
     lobby.on_screen = [this] { return _is_ready && !_is_transitioning; };
     lobby.store_tab_current = [this] { return current_tab() == 2; };
     lobby.team = [this] { return _selected_team; };
-    lobby.last_scroll_drag_time = [this] { return _last_scroll_drag_time; };
+    lobby.press_guarded = [this] { return is_press_guarded(); };
     lobby.pulse_coin_badge = [this] { _store_page_pulse(); };
     lobby.show_refresh_loading = [this](const QString& title, const QString& line, std::function<void()> done) {
         _show_refresh_loading(title, line, std::move(done));

@@ -224,7 +224,9 @@ QWidget* PrepWardrobe::make_card(const JsonValue& item)
     const QString name = Json::get_text(item, "name", QStringLiteral("Ürün"));
     QLabel* title = LobbyModal::make_label({}, 12, Qt::white, card);
     title->setAlignment(Qt::AlignCenter);
-    title->setText(QFontMetrics(title->font()).elidedText(name, Qt::ElideRight, 130));
+    QFont drawn = title->font();
+    drawn.setPointSize(12);
+    title->setText(QFontMetrics(drawn).elidedText(name, Qt::ElideRight, 130));
     column->addWidget(title);
     auto* icon = new QLabel(card);
     icon->setObjectName(QStringLiteral("WardrobeIcon"));

@@ -124,10 +124,11 @@ StoreButtons::AdParts StoreButtons::_setup_ad_button_ui(QAbstractButton* btn, in
         return parts;
     }
     parts.hbox = fresh_row(btn, "AdContentHBox");
+    parts.hbox->layout()->setSpacing(4);
     parts.badge = text_label(parts.hbox, "AdBadge", QStringLiteral("▶ AD"),
                              QStringLiteral("QLabel { color: rgb(170,240,255); font-size: 9pt; font-weight: 800;"
                                             " background: rgb(10,30,70); border: 1px solid rgb(120,190,255);"
-                                            " border-radius: 4px; padding: 0 3px; }"));
+                                            " border-radius: 4px; padding: 0 2px; }"));
     parts.label = text_label(parts.hbox, "AdLabel", StoreRules::ad_progress_text(watched_ads, req_ads, is_tr),
                              QStringLiteral("QLabel { color: white; font-size: 13pt; font-weight: 700;"
                                             " background: transparent; border: none; }"));

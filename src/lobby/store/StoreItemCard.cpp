@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int NAME_WIDTH = 140;
+constexpr int NAME_WIDTH = 130;
 constexpr double PULSE_SECONDS = 0.65;
 
 QLabel* plain_label(const QString& text, const QString& style, QWidget* parent)
@@ -47,7 +47,12 @@ StoreItemCard::StoreItemCard(const Json::JsonValue& item, QWidget* parent) : QFr
                                                  " background: transparent; border: none; }"),
                               this);
     _name_label->setObjectName(QStringLiteral("NameLabel"));
-    _name_label->setText(QFontMetrics(_name_label->font()).elidedText(name, Qt::ElideRight, NAME_WIDTH));
+    // Cut by the font it is drawn in.
+    QFont drawn = _name_label->font();
+    drawn.setPointSize(14);
+    drawn.setBold(true);
+    _name_label->setText(QFontMetrics(drawn).elidedText(name, Qt::ElideRight, NAME_WIDTH));
+    _name_label->setMaximumWidth(NAME_WIDTH + 6);
     _name_label->setToolTip(name);
     header->addWidget(_name_label, 1);
     const QString description = Json::get_text(item, "description");

@@ -291,9 +291,7 @@ void StorePage::apply_fetch_result(bool ok, const JsonValue& items, bool with_ov
 
 bool StorePage::drag_guard() const
 {
-    const SceneTree* tree = SceneTree::get();
-    const double now = tree ? tree->time_since_start() : 0.0;
-    return _lobby.last_scroll_drag_time && now - _lobby.last_scroll_drag_time() < DRAG_GUARD_SECONDS;
+    return _lobby.press_guarded && _lobby.press_guarded();
 }
 
 void StorePage::_render_store_category_bar()

@@ -28,7 +28,6 @@ class StorePage : public QObject {
 
 public:
     static constexpr int GRID_COLUMNS = 4;
-    static constexpr double DRAG_GUARD_SECONDS = 0.2;
     static constexpr double NOT_ENOUGH_SECONDS = 1.2;
     static constexpr double GRID_FADE_SECONDS = 0.22;
     static inline const QSize PREVIEW_SIZE{300, 340};
@@ -45,7 +44,8 @@ public:
         std::function<bool()> on_screen;
         std::function<bool()> store_tab_current;
         std::function<int()> team;
-        std::function<double()> last_scroll_drag_time;
+        // Whether a press now follows the end of a list drag too closely.
+        std::function<bool()> press_guarded;
         std::function<void()> pulse_coin_badge;
         std::function<void(const QString& title, const QString& line, std::function<void()> on_finish)>
             show_refresh_loading;
