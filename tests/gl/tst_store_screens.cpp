@@ -25,6 +25,7 @@
 #include "lobby/store/StoreCatalogue.h"
 #include "lobby/store/StoreItemCard.h"
 #include "lobby/store/StorePage.h"
+#include "peer/PeerProfiles.h"
 #include "peer/PeerStore.h"
 #include "engine/render3d/Node3D.h"
 #include <QFile>
@@ -266,7 +267,10 @@ int TestStoreScreens::requests_to(const QString& path) const
 void TestStoreScreens::bought_and_worn_item_is_seen_by_a_second_client()
 {
     sign_in_as_guest();
-    QVERIFY(play_until([this] { return _nm->user_coins() == PeerStore::STARTING_COINS; }));
+    // The player holds 300 coins on the server.
+    PeerProfiles::of(*_server)->profile(_nm->user_id()).coins = 300;
+    _nm->fetch_user_balance_http();
+    QVERIFY(play_until([this] { return _nm->user_coins() == 300; }));
     open_store();
     const QString hat = QStringLiteral("hat_pirate_captain");
     QVERIFY(play_until([this] {
@@ -280,7 +284,7 @@ void TestStoreScreens::bought_and_worn_item_is_seen_by_a_second_client()
     // Bought with coins, then worn.
     QVERIFY(click(card_button(hat, QStringLiteral("CoinButton"))));
     QVERIFY(play_until([this, hat] { return card_button(hat, QStringLiteral("PutOnButton")) != nullptr; }));
-    QCOMPARE(_nm->user_coins(), PeerStore::STARTING_COINS - 180);
+    QCOMPARE(_nm->user_coins(), 300 - 180);
     QVERIFY(click(card_button(hat, QStringLiteral("PutOnButton"))));
     QVERIFY(play_until([this, hat] { return card_button(hat, QStringLiteral("TakeOffButton")) != nullptr; }));
     QCOMPARE(_server->store()->equipped_in(_nm->user_id(), QStringLiteral("head")), hat);

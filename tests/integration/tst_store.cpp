@@ -24,6 +24,7 @@
 #include "lobby/store/StoreCatalogue.h"
 #include "lobby/store/StoreItemCard.h"
 #include "lobby/store/StorePage.h"
+#include "peer/PeerProfiles.h"
 #include "peer/PeerStore.h"
 #include "engine/render3d/Node3D.h"
 #include <QFile>
@@ -313,13 +314,16 @@ void TestStore::a_bought_item_is_worn_on_the_preview()
 {
     sign_in_as_guest();
     open_store();
-    QVERIFY(play_until([this] { return _nm->user_coins() == PeerStore::STARTING_COINS; }));
+    // The player holds 300 coins on the server.
+    PeerProfiles::of(*_server)->profile(_nm->user_id()).coins = 300;
+    _nm->fetch_user_balance_http();
+    QVERIFY(play_until([this] { return _nm->user_coins() == 300; }));
     const QString hat = QString::fromLatin1(PeerStore::TOP_HAT_ID);
     QVERIFY(click(card_button(hat, QStringLiteral("CoinButton"))));
     QCOMPARE(card_text(hat, QStringLiteral("CoinButton")), QStringLiteral("..."));
     // Bought, not worn: the card offers USE and the balance follows the server's.
     QVERIFY(play_until([this, hat] { return card_button(hat, QStringLiteral("PutOnButton")) != nullptr; }));
-    QCOMPARE(_nm->user_coins(), PeerStore::STARTING_COINS - 120);
+    QCOMPARE(_nm->user_coins(), 300 - 120);
     QCOMPARE(card_text(hat, QStringLiteral("PutOnButton")), QStringLiteral("KULLAN"));
     QVERIFY(_server->store()->owns(_nm->user_id(), hat));
     QVERIFY(_server->store()->equipped_in(_nm->user_id(), QStringLiteral("head")).isEmpty());
@@ -376,7 +380,10 @@ void TestStore::a_second_buy_press_while_one_is_in_flight_sends_nothing()
 {
     sign_in_as_guest();
     open_store();
-    QVERIFY(play_until([this] { return _nm->user_coins() == PeerStore::STARTING_COINS; }));
+    // The player holds 300 coins on the server.
+    PeerProfiles::of(*_server)->profile(_nm->user_id()).coins = 300;
+    _nm->fetch_user_balance_http();
+    QVERIFY(play_until([this] { return _nm->user_coins() == 300; }));
     const QString shades = QStringLiteral("shades_thug_life");
     _server->script_http_delayed(QStringLiteral("POST"), QStringLiteral("/api/cosmetics/buy-with-coins"), 200,
                                  R"({"success":true,"userCoins":150})", {}, 600);
@@ -393,7 +400,10 @@ void TestStore::a_second_buy_press_while_one_is_in_flight_sends_nothing()
 void TestStore::the_wardrobe_buys_wears_and_tells_the_server()
 {
     sign_in_as_guest();
-    QVERIFY(play_until([this] { return _nm->user_coins() == PeerStore::STARTING_COINS; }));
+    // The player holds 300 coins on the server.
+    PeerProfiles::of(*_server)->profile(_nm->user_id()).coins = 300;
+    _nm->fetch_user_balance_http();
+    QVERIFY(play_until([this] { return _nm->user_coins() == 300; }));
     // The catalogue of the server is fetched at start-up.
     QVERIFY(play_until([this] { return lobby()->store_catalogue()->find(QString::fromLatin1(PeerStore::TOP_HAT_ID)); }));
     MatchPrepModal* prep = open_preparation();
@@ -413,7 +423,7 @@ void TestStore::the_wardrobe_buys_wears_and_tells_the_server()
     QVERIFY(prep->char_node()->find_child(QStringLiteral("VisualRoot/Cosmetic_head")));
     QCOMPARE(prep->equipped_label()->text(), QStringLiteral("👑 Şapka: Silindir Şapka"));
     QVERIFY(play_until([this, hat] { return _server->store()->equipped_in(_nm->user_id(), QStringLiteral("head")) == hat; }));
-    QCOMPARE(_nm->user_coins(), PeerStore::STARTING_COINS - 120);
+    QCOMPARE(_nm->user_coins(), 300 - 120);
 
     // The category survives a new opening of preparation.
     QVERIFY(click(wardrobe->category_button(QStringLiteral("glasses"))));
@@ -430,7 +440,10 @@ void TestStore::the_wardrobe_buys_wears_and_tells_the_server()
 void TestStore::a_late_reply_after_the_wardrobe_is_gone_changes_the_shared_state()
 {
     sign_in_as_guest();
-    QVERIFY(play_until([this] { return _nm->user_coins() == PeerStore::STARTING_COINS; }));
+    // The player holds 300 coins on the server.
+    PeerProfiles::of(*_server)->profile(_nm->user_id()).coins = 300;
+    _nm->fetch_user_balance_http();
+    QVERIFY(play_until([this] { return _nm->user_coins() == 300; }));
     QVERIFY(play_until([this] { return lobby()->store_catalogue()->find(QString::fromLatin1(PeerStore::TOP_HAT_ID)); }));
     const QString hat = QString::fromLatin1(PeerStore::TOP_HAT_ID);
     _server->script_http_delayed(QStringLiteral("POST"), QStringLiteral("/api/cosmetics/buy-with-coins"), 200,

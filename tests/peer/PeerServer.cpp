@@ -307,7 +307,11 @@ PeerAuth& PeerServer::enable_auth()
 
 PeerStore& PeerServer::enable_store()
 {
-    _store = std::make_unique<PeerStore>();
+    // Coins have one owner: the profiles, once the sign-in calls are on.
+    _store = std::make_unique<PeerStore>([this](const QString& user_id) -> int* {
+        PeerProfiles* profiles = PeerProfiles::of(*this);
+        return profiles ? &profiles->profile(user_id).coins : nullptr;
+    });
     return *_store;
 }
 

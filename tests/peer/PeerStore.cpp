@@ -28,7 +28,7 @@ QString item_id_of(const PeerHttpRequest& request)
 
 }  // namespace
 
-PeerStore::PeerStore()
+PeerStore::PeerStore(CoinsOf coins_of) : _coins_of(std::move(coins_of))
 {
     const auto add = [this](const char* id, const char* name, const char* description, const char* slot,
                             const char* mesh, const char* primary, const char* secondary, int price, int ads,
@@ -113,16 +113,23 @@ PeerHttpReply PeerStore::catalogue(User& user) const
     return PeerHttpReply::json(200, list);
 }
 
-PeerHttpReply PeerStore::buy(User& user, const Item& item)
+int& PeerStore::coins(const QString& user_id, User& user)
 {
+    int* held = _coins_of ? _coins_of(user_id) : nullptr;
+    return held ? *held : user.coins;
+}
+
+PeerHttpReply PeerStore::buy(const QString& user_id, User& user, const Item& item)
+{
+    int& balance = coins(user_id, user);
     if (!item.free && !user.owned.contains(item.id)) {
-        if (user.coins < item.price) {
+        if (balance < item.price) {
             return failure(400, "Yetersiz bakiye");
         }
-        user.coins -= item.price;
+        balance -= item.price;
         user.owned.insert(item.id);
     }
-    return PeerHttpReply::json(200, JsonValue{{"success", true}, {"userCoins", user.coins}, {"item", record_for(item, user)}});
+    return PeerHttpReply::json(200, JsonValue{{"success", true}, {"userCoins", balance}, {"item", record_for(item, user)}});
 }
 
 PeerHttpReply PeerStore::watch_ad(User& user, const Item& item)
@@ -165,6 +172,7 @@ std::optional<PeerHttpReply> PeerStore::http_reply(const PeerHttpRequest& reques
         return std::nullopt;
     }
     User* user = user_for(request);
+    const QString user_id = QString::fromUtf8(request.header("X-User-Id")).trimmed();
     if (!user) {
         return failure(401, "Kullanıcı bulunamadı");
     }
@@ -172,7 +180,7 @@ std::optional<PeerHttpReply> PeerStore::http_reply(const PeerHttpRequest& reques
         return catalogue(*user);
     }
     if (get && request.path == QLatin1String("/api/cosmetics/balance")) {
-        return PeerHttpReply::json(200, JsonValue{{"success", true}, {"coins", user->coins}});
+        return PeerHttpReply::json(200, JsonValue{{"success", true}, {"coins", coins(user_id, *user)}});
     }
     if (request.method != QLatin1String("POST")) {
         return std::nullopt;
@@ -180,15 +188,15 @@ std::optional<PeerHttpReply> PeerStore::http_reply(const PeerHttpRequest& reques
     if (request.path == QLatin1String("/api/cosmetics/claim-ad-coins")) {
         const JsonValue body = request.json();
         const int amount = body.is_object() ? Json::get_int32(body, "amount", 1, 1, MAX_CLAIMED_COINS) : 1;
-        user->coins += amount;
-        return PeerHttpReply::json(200, JsonValue{{"success", true}, {"userCoins", user->coins}});
+        coins(user_id, *user) += amount;
+        return PeerHttpReply::json(200, JsonValue{{"success", true}, {"userCoins", coins(user_id, *user)}});
     }
     const Item* chosen = item(item_id_of(request));
     if (!chosen) {
         return failure(404, "Ürün bulunamadı");
     }
     if (request.path == QLatin1String("/api/cosmetics/buy-with-coins")) {
-        return buy(*user, *chosen);
+        return buy(user_id, *user, *chosen);
     }
     if (request.path == QLatin1String("/api/cosmetics/watch-ad")) {
         return watch_ad(*user, *chosen);
@@ -253,15 +261,16 @@ QByteArray PeerStore::icon_etag(const QString& item_id)
     return '"' + QCryptographicHash::hash(icon_png(item_id), QCryptographicHash::Sha1).toHex().left(16) + '"';
 }
 
-int PeerStore::coins_of(const QString& user_id) const
+int PeerStore::coins_of(const QString& user_id)
 {
-    return _users.contains(user_id) ? _users.value(user_id).coins : STARTING_COINS;
+    User& user = _users[user_id];
+    return coins(user_id, user);
 }
 
-void PeerStore::set_coins(const QString& user_id, int coins)
+void PeerStore::set_coins(const QString& user_id, int new_coins)
 {
     if (user_id.size() <= MAX_USER_ID_CHARS) {
-        _users[user_id].coins = coins;
+        coins(user_id, _users[user_id]) = new_coins;
     }
 }
 
