@@ -4,7 +4,6 @@
 #include "ClientApp.h"
 #include "ads/AdManager.h"
 #include "engine/SceneTree.h"
-#include "engine/os/Log.h"
 #include "engine/os/OsServices.h"
 #include "engine/storage/CredentialStore.h"
 #include "engine/storage/MemoryCredentialStore.h"
@@ -33,8 +32,6 @@ namespace {
 
 constexpr double FRAME = 1.0 / 60.0;
 
-void quiet_log(const QString&, bool) {}
-
 }  // namespace
 
 class TestLobbyHeaderScreenshots : public QObject {
@@ -49,7 +46,6 @@ private slots:
 void TestLobbyHeaderScreenshots::initTestCase()
 {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    Log::set_sink(quiet_log);
     ClientApp::register_component_makers();
 }
 

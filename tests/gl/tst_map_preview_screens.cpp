@@ -3,7 +3,6 @@
 
 #include "ClientApp.h"
 #include "engine/SceneTree.h"
-#include "engine/os/Log.h"
 #include "engine/render3d/OffscreenViewport.h"
 #include "lobby/MainMenu.h"
 #include "lobby/MapPreview.h"
@@ -24,8 +23,6 @@
 namespace {
 
 constexpr double FRAME = 1.0 / 60.0;
-
-void quiet_log(const QString&, bool) {}
 
 // How many distinct colours a picture holds: the background alone is one.
 int colour_count(const QImage& image)
@@ -53,7 +50,6 @@ private slots:
 
 void TestMapPreviewScreens::initTestCase()
 {
-    Log::set_sink(quiet_log);
     ClientApp::register_component_makers();
 }
 

@@ -5,7 +5,6 @@
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
 #include "engine/TransformEffect.h"
-#include "engine/os/Log.h"
 #include "lobby/FriendsButton.h"
 #include "lobby/FriendsModal.h"
 #include "lobby/JoinByCodeWindow.h"
@@ -39,8 +38,6 @@ constexpr int WAIT_MS = 8000;
 const QString LOBBY = QStringLiteral("scenes/MainMenu");
 const QString ME = QStringLiteral("user_4242");
 
-void quiet_log(const QString&, bool) {}
-
 QString colour_of(const QLabel* label)
 {
     static const QRegularExpression colour(QStringLiteral("color:\\s*(#[0-9a-fA-F]{6,8})"));
@@ -59,7 +56,6 @@ class TestFriendsWindow : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -101,11 +97,6 @@ private:
     QList<LobbyToast*> toasts() const;
 
 };
-
-void TestFriendsWindow::initTestCase()
-{
-    Log::set_sink(quiet_log);
-}
 
 void TestFriendsWindow::init()
 {

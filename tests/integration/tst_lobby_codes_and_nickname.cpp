@@ -5,7 +5,6 @@
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
 #include "engine/layout/NodePath.h"
-#include "engine/os/Log.h"
 #include "lobby/JoinByCodeWindow.h"
 #include "lobby/MainMenu.h"
 #include "lobby/NicknameWindow.h"
@@ -45,8 +44,6 @@ const QString NOT_FOUND =
 const QColor RED = QColor::fromRgbF(1.0f, 0.4f, 0.4f);
 const QColor CYAN = QColor::fromRgbF(0.4f, 0.85f, 1.0f);
 
-void quiet_log(const QString&, bool) {}
-
 // The arena stands in as an empty screen: these tests end where the lobby hands over.
 class ArenaStandIn : public Screen {};
 
@@ -63,7 +60,6 @@ class TestLobbyCodesAndNickname : public QObject, protected ClientFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -99,11 +95,6 @@ private:
     QList<nlohmann::ordered_json> frames_with_action(const char* action) const;
 
 };
-
-void TestLobbyCodesAndNickname::initTestCase()
-{
-    Log::set_sink(quiet_log);
-}
 
 void TestLobbyCodesAndNickname::init()
 {

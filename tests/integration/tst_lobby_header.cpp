@@ -10,7 +10,6 @@
 #include "engine/SceneTree.h"
 #include "engine/TransformEffect.h"
 #include "engine/layout/NodePath.h"
-#include "engine/os/Log.h"
 #include "engine/os/OsServices.h"
 #include "engine/storage/ConfigFile.h"
 #include "engine/storage/CredentialStore.h"
@@ -64,8 +63,6 @@ const QString STORE_TITLE =
     QStringLiteral("BodyContainer/MainVBox/TabContainer/StoreShowcase/VBox/HeaderRow/TitleVBox/StoreHeaderTitle");
 const QString STORE_PREVIEW = QStringLiteral(
     "BodyContainer/MainVBox/TabContainer/StoreShowcase/VBox/BodyHBox/PreviewCard/Margin/VBox/CharSelectHBox/");
-
-void quiet_log(const QString&, bool) {}
 
 QString text_of(QWidget* widget)
 {
@@ -149,7 +146,6 @@ private:
 void TestLobbyHeader::initTestCase()
 {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    Log::set_sink(quiet_log);
     ClientApp::register_component_makers();
 }
 

@@ -6,7 +6,6 @@
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
 #include "engine/layout/NodePath.h"
-#include "engine/os/Log.h"
 #include "engine/render3d/Camera3D.h"
 #include "engine/render3d/OffscreenViewport.h"
 #include "lobby/KineticScroller.h"
@@ -49,8 +48,6 @@ const QByteArray SERVER_MAPS = R"([
   {"mapId":"frostbite_arena","name":"Dazudoziz Arena"},
   {"name":"Glacier Canyon"}
 ])";
-
-void quiet_log(const QString&, bool) {}
 
 QByteArray rooms_json(int count)
 {
@@ -111,7 +108,6 @@ private:
 
 void TestLobbyMaps::initTestCase()
 {
-    Log::set_sink(quiet_log);
     ClientApp::register_component_makers();
 }
 

@@ -4,7 +4,6 @@
 
 #include "engine/SceneTree.h"
 #include "engine/Screen.h"
-#include "engine/os/Log.h"
 #include "lobby/KineticScroller.h"
 
 #include <QApplication>
@@ -26,8 +25,6 @@ constexpr int CONTENT_HEIGHT = 3000;
 constexpr int LIST_HEIGHT = 400;
 // The list's last scroll position, whatever its frame takes from the height.
 constexpr int AT_THE_END = -1;
-
-void quiet_log(const QString&, bool) {}
 
 // A screen holding one tall vertical list with a button at its top, a wide horizontal list, and a
 // layer that can cover the vertical list as a lobby window would.
@@ -73,7 +70,6 @@ class TestKineticScroll : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -102,11 +98,6 @@ private:
     ListScreen* _screen = nullptr;
     QPoint _pointer;
 };
-
-void TestKineticScroll::initTestCase()
-{
-    Log::set_sink(quiet_log);
-}
 
 void TestKineticScroll::init()
 {
