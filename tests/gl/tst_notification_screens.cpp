@@ -346,9 +346,11 @@ void TestNotificationScreens::centre_lists_marks_read_and_acts()
     QCOMPARE(centre()->entry_buttons().first()->parentWidget()->findChild<QLabel*>("EntryTitle")->text(),
              QStringLiteral("Fresh"));
 
-    // The toast of "d" lies beneath the backdrop: a click there reaches the centre.
-    _tree->advance_seconds(0.5);
-    QVERIFY(toast()->isVisible());
+    // A toast lies beneath the backdrop: a click there reaches the centre. Waiting for the
+    // socket steps the clock, so under load the first toast may already have left: wait for
+    // the next one on screen.
+    QVERIFY(FramePump::frames_until(
+        *_tree, [&] { return toast()->isVisible() && toast()->state() == State::Counting; }, WAIT_MS, FRAME));
     QWidget* under = window()->childAt(centre_in_window(window(), toast()->action_button()));
     QVERIFY(under == centre() || centre()->isAncestorOf(under));
 
