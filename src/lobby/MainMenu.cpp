@@ -579,15 +579,6 @@ QString MainMenu::_format_display_nickname(const QString& raw_name) const
     return LobbyHeaderTexts::display_nickname(raw_name, lobby_is_turkish());
 }
 
-// Operations of the lobby that other windows add; nothing happens while one is not there.
-void MainMenu::call_by_name(const char* operation)
-{
-    const QByteArray signature = QByteArray(operation) + "()";
-    if (metaObject()->indexOfMethod(signature.constData()) >= 0) {
-        QMetaObject::invokeMethod(this, operation);
-    }
-}
-
 void MainMenu::set_coin_plus_enabled(bool on)
 {
     if (_header && _header->coin_plus()) {

@@ -192,7 +192,6 @@ private:
     void _on_room_card_join(RoomCard* card, const RoomRecord& record, int team, bool has_code);
     void _on_coin_plus_btn_pressed();
     void set_coin_plus_enabled(bool on);
-    void call_by_name(const char* operation);
     void create_private_room(const QString& map_id, const QString& code);
     void send_or_queue_quick_match();
     void leave_a_cancelled_match();

@@ -64,7 +64,7 @@ void MainMenu::_apply_translations()
     const QString store = lobby_pick(QStringLiteral("MARKET"), QStringLiteral("STORE"));
     set_caption(_n.tab_store, store);
     set_caption(node(STORE_TITLE), store);
-    call_by_name("_render_store_category_bar");
+    _render_store_category_bar();
     set_caption(_n.lobby_title, t("menu_active_arenas"));
     set_caption(_n.enter_code,
                 QStringLiteral("🔑  ") + lobby_pick(QStringLiteral("KOD İLE GİR"), QStringLiteral("ENTER CODE")));
