@@ -11,6 +11,10 @@ function(kelvora_add_qt_test)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
+    # Under the sanitizers every line runs several times slower.
+    if(KELVORA_SANITIZE)
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * 5")
+    endif()
     set(env
         "ALSOFT_DRIVERS=null"
         "KELVORA_COUNTRY_LOOKUP_URL="

@@ -563,6 +563,9 @@ void TestComponents::snowball_ends_in_the_first_solid_on_its_way()
         reported << one.target_id;
     }
     QCOMPARE(reported, hit);
+    // The ball has no parent here (in a match the arena's projectile node owns it), and the test
+    // ends before the burst's timer frees it.
+    delete ball.data();
 }
 
 QTEST_MAIN(TestComponents)
