@@ -9,6 +9,7 @@
 #include "engine/layout/NodePath.h"
 #include "engine/os/Log.h"
 #include "lobby/JoinByCodeWindow.h"
+#include "lobby/CharacterDragTurn.h"
 #include "lobby/KineticScroller.h"
 #include "lobby/LobbyHeader.h"
 #include "lobby/LobbyHeaderTexts.h"
@@ -239,6 +240,7 @@ void MainMenu::_ready()
 
     connect_services();
     build_store();
+    _setup_store_drag_rotation();
 
     connect(_n.tab_lobby, &QAbstractButton::clicked, this, [this] { _switch_tab(0); });
     _n.tab_map->hide();
@@ -348,6 +350,17 @@ bool MainMenu::_input(QEvent* event)
         _header->close_menu_on_outside_press(event);
     }
     return _kinetic && _kinetic->handle_input(event);
+}
+
+// The store's character turns as the player drags across its preview.
+void MainMenu::_setup_store_drag_rotation()
+{
+    if (!_store_page || !_store_page->preview_area()) {
+        return;
+    }
+    new CharacterDragTurn(
+        _store_page->preview_area(), [page = QPointer<StorePage>(_store_page)] { return page ? page->char_root() : nullptr; },
+        this);
 }
 
 bool MainMenu::is_press_guarded() const

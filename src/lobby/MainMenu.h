@@ -116,6 +116,7 @@ public:
     bool _input(QEvent* event) override;
     KineticScroller* kinetic_scroller() const { return _kinetic; }
     bool is_press_guarded() const;
+    void _setup_store_drag_rotation();
 
     // The friends, join-by-code and nickname windows; the header's friends button and profile
     // menu open the first and the last.

@@ -16,6 +16,7 @@
 #include "lobby/RefreshLoadingOverlay.h"
 #include "lobby/RoomCard.h"
 #include "lobby/RoomList.h"
+#include "lobby/store/StorePage.h"
 #include "network/NetworkManager.h"
 #include "notifications/NotificationManager.h"
 #include "peer/PeerServer.h"
@@ -91,6 +92,7 @@ private slots:
     void map_selection_preview_plays_the_map_at_once();
     void a_drag_scrolls_the_rooms_and_a_card_press_right_after_is_ignored();
     void lists_behind_an_open_window_do_not_scroll();
+    void dragging_across_the_store_preview_turns_its_character();
 
 private:
     QWidget* window() const { return _tree->window(); }
@@ -466,6 +468,29 @@ void TestLobbyMaps::lists_behind_an_open_window_do_not_scroll()
     QVERIFY(click(lobby()->map_select_modal()->close_button()));
     drag();
     QVERIFY(rooms_bar()->value() >= 100);
+}
+
+void TestLobbyMaps::dragging_across_the_store_preview_turns_its_character()
+{
+    open_lobby();
+    QVERIFY(click(lobby()->node(QStringLiteral("BodyContainer/MainVBox/TabNavBar/TabStoreBtn"))));
+    play_seconds(0.3);
+    StorePage* store = lobby()->store_page();
+    QVERIFY(store && store->preview_area() && store->preview_area()->isVisible());
+    QVERIFY(store->char_root());
+    QWidget* preview = store->preview_area();
+    QPoint at = preview->mapTo(window(), preview->rect().center() - QPoint(50, 0));
+    QTest::mousePress(window()->windowHandle(), Qt::LeftButton, {}, at);
+    for (int i = 0; i < 4; ++i) {
+        _tree->advance(0.02);
+        at.rx() += 25;
+        QTest::mouseMove(window()->windowHandle(), at);
+    }
+    QTest::mouseRelease(window()->windowHandle(), Qt::LeftButton, {}, at);
+    // 100 px to the right: 1.2 rad, 68.755 degrees; no list took the drag.
+    QVERIFY2(qAbs(store->char_root()->rotation_degrees().y() - 68.755f) < 0.01f,
+             qPrintable(QString::number(store->char_root()->rotation_degrees().y())));
+    QVERIFY(!lobby()->is_press_guarded());
 }
 
 QTEST_MAIN(TestLobbyMaps)
