@@ -347,10 +347,15 @@ void TestNotificationScreens::centre_lists_marks_read_and_acts()
              QStringLiteral("Fresh"));
 
     // A toast lies beneath the backdrop: a click there reaches the centre. Waiting for the
-    // socket steps the clock, so under load the first toast may already have left: wait for
-    // the next one on screen.
+    // socket steps the clock, so the first toast may already have left: wait for one that has
+    // slid fully into the window.
     QVERIFY(FramePump::frames_until(
-        *_tree, [&] { return toast()->isVisible() && toast()->state() == State::Counting; }, WAIT_MS, FRAME));
+        *_tree,
+        [&] {
+            return toast()->isVisible() && toast()->state() == State::Counting &&
+                   window()->rect().contains(toast()->geometry());
+        },
+        WAIT_MS, FRAME));
     QWidget* under = window()->childAt(centre_in_window(window(), toast()->action_button()));
     QVERIFY(under == centre() || centre()->isAncestorOf(under));
 
