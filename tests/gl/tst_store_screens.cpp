@@ -39,6 +39,7 @@
 #include "peer/PeerServer.h"
 #include "signin/AuthScreen.h"
 #include "support/TempUserData.h"
+#include "support/ScreenDriver.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
@@ -46,7 +47,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QNetworkProxy>
@@ -159,19 +159,7 @@ void TestStoreScreens::cleanup()
 
 bool TestStoreScreens::play_until(const std::function<bool()>& done, int max_ms)
 {
-    QElapsedTimer wall;
-    wall.start();
-    while (!done()) {
-        if (wall.elapsed() > max_ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (PeerGame* game = _server->game()) {
-            game->advance(FRAME);
-        }
-        _tree->advance(FRAME);
-    }
-    return true;
+    return ScreenDriver::play_until(*_tree, _server.get(), done, max_ms, FRAME);
 }
 
 void TestStoreScreens::play_seconds(double seconds)
@@ -182,27 +170,7 @@ void TestStoreScreens::play_seconds(double seconds)
 
 bool TestStoreScreens::click(QWidget* widget)
 {
-    // A button just made is placed by its layout first, and scrolled into view.
-    QCoreApplication::processEvents();
-    if (widget) {
-        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
-            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
-                scroll->ensureWidgetVisible(widget);
-                QCoreApplication::processEvents();
-                break;
-            }
-        }
-    }
-    if (!widget || !widget->isVisible()) {
-        return false;
-    }
-    const QPoint at = widget->mapTo(window(), widget->rect().center());
-    QWidget* hit = window()->childAt(at);
-    if (hit != widget && !widget->isAncestorOf(hit)) {
-        return false;
-    }
-    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, at);
-    return true;
+    return ScreenDriver::click_scrolled_into_view(window(), widget);
 }
 
 void TestStoreScreens::sign_in_as_guest()

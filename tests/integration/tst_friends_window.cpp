@@ -16,6 +16,7 @@
 #include "peer/PeerFriends.h"
 #include "peer/PeerServer.h"
 #include "support/ClientFixture.h"
+#include "support/ScreenDriver.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
@@ -125,16 +126,7 @@ void TestFriendsWindow::cleanup()
 
 bool TestFriendsWindow::play_until(const std::function<bool()>& done, int max_ms)
 {
-    QElapsedTimer wall;
-    wall.start();
-    while (!done()) {
-        if (wall.elapsed() > max_ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        _tree->advance(FRAME);
-    }
-    return true;
+    return ScreenDriver::play_until(*_tree, nullptr, done, max_ms, FRAME);
 }
 
 void TestFriendsWindow::play_seconds(double seconds)
@@ -152,15 +144,9 @@ void TestFriendsWindow::play_wall_ms(int ms)
 
 bool TestFriendsWindow::click(QWidget* widget)
 {
-    if (!widget || !widget->isVisible()) {
+    if (!ScreenDriver::click_on_screen(window(), widget)) {
         return false;
     }
-    const QPoint at = widget->mapTo(window(), widget->rect().center());
-    QWidget* hit = window()->childAt(at);
-    if (hit != widget && !widget->isAncestorOf(hit)) {
-        return false;
-    }
-    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, at);
     QApplication::processEvents();
     return true;
 }

@@ -13,13 +13,13 @@
 #include "peer/PeerGame.h"
 #include "peer/PeerServer.h"
 #include "support/ClientFixture.h"
+#include "support/ScreenDriver.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -127,16 +127,7 @@ void TestLobbyCodesAndNickname::cleanup()
 
 bool TestLobbyCodesAndNickname::play_until(const std::function<bool()>& done, int max_ms)
 {
-    QElapsedTimer wall;
-    wall.start();
-    while (!done()) {
-        if (wall.elapsed() > max_ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        _tree->advance(FRAME);
-    }
-    return true;
+    return ScreenDriver::play_until(*_tree, nullptr, done, max_ms, FRAME);
 }
 
 void TestLobbyCodesAndNickname::play_seconds(double seconds)
@@ -147,15 +138,9 @@ void TestLobbyCodesAndNickname::play_seconds(double seconds)
 
 bool TestLobbyCodesAndNickname::click(QWidget* widget)
 {
-    if (!widget || !widget->isVisible()) {
+    if (!ScreenDriver::click_on_screen(window(), widget)) {
         return false;
     }
-    const QPoint at = widget->mapTo(window(), widget->rect().center());
-    QWidget* hit = window()->childAt(at);
-    if (hit != widget && !widget->isAncestorOf(hit)) {
-        return false;
-    }
-    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, at);
     QApplication::processEvents();
     return true;
 }

@@ -30,6 +30,7 @@
 #include "peer/PeerServer.h"
 #include "signin/AuthScreen.h"
 #include "support/TempUserData.h"
+#include "support/ScreenDriver.h"
 #include "ui/ButtonCaption.h"
 #include "ui/HelpLegalModal.h"
 #include "ui/LocaleManager.h"
@@ -37,7 +38,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,16 +202,7 @@ void TestLobbyHeader::cleanup()
 
 bool TestLobbyHeader::play_until(const std::function<bool()>& done, int max_ms)
 {
-    QElapsedTimer wall;
-    wall.start();
-    while (!done()) {
-        if (wall.elapsed() > max_ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        _tree->advance(FRAME);
-    }
-    return true;
+    return ScreenDriver::play_until(*_tree, nullptr, done, max_ms, FRAME);
 }
 
 void TestLobbyHeader::play_seconds(double seconds)
@@ -222,16 +213,7 @@ void TestLobbyHeader::play_seconds(double seconds)
 
 bool TestLobbyHeader::click(QWidget* widget)
 {
-    if (!widget || !widget->isVisible()) {
-        return false;
-    }
-    const QPoint at = widget->mapTo(window(), widget->rect().center());
-    QWidget* hit = window()->childAt(at);
-    if (hit != widget && !widget->isAncestorOf(hit)) {
-        return false;
-    }
-    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, at);
-    return true;
+    return ScreenDriver::click_on_screen(window(), widget);
 }
 
 bool TestLobbyHeader::click_at(const QPoint& window_point)

@@ -21,12 +21,12 @@
 #include "notifications/NotificationManager.h"
 #include "peer/PeerServer.h"
 #include "support/ClientFixture.h"
+#include "support/ScreenDriver.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -135,16 +135,7 @@ void TestLobbyMaps::cleanup()
 
 bool TestLobbyMaps::play_until(const std::function<bool()>& done, int max_ms)
 {
-    QElapsedTimer wall;
-    wall.start();
-    while (!done()) {
-        if (wall.elapsed() > max_ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        _tree->advance(FRAME);
-    }
-    return true;
+    return ScreenDriver::play_until(*_tree, nullptr, done, max_ms, FRAME);
 }
 
 void TestLobbyMaps::play_seconds(double seconds)
@@ -155,16 +146,7 @@ void TestLobbyMaps::play_seconds(double seconds)
 
 bool TestLobbyMaps::click(QWidget* widget)
 {
-    if (!widget || !widget->isVisible()) {
-        return false;
-    }
-    const QPoint at = widget->mapTo(window(), widget->rect().center());
-    QWidget* hit = window()->childAt(at);
-    if (hit != widget && !widget->isAncestorOf(hit)) {
-        return false;
-    }
-    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, at);
-    return true;
+    return ScreenDriver::click_on_screen(window(), widget);
 }
 
 void TestLobbyMaps::open_lobby()

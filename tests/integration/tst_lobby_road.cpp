@@ -20,6 +20,7 @@
 #include "peer/PeerServer.h"
 #include "signin/AuthScreen.h"
 #include "support/ClientFixture.h"
+#include "support/ScreenDriver.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 
@@ -106,19 +106,7 @@ void TestLobbyRoad::cleanup()
 
 bool TestLobbyRoad::play_until(const std::function<bool()>& done, int max_ms)
 {
-    QElapsedTimer wall;
-    wall.start();
-    while (!done()) {
-        if (wall.elapsed() > max_ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (PeerGame* game = _server->game()) {
-            game->advance(FRAME);
-        }
-        _tree->advance(FRAME);
-    }
-    return true;
+    return ScreenDriver::play_until(*_tree, _server.get(), done, max_ms, FRAME);
 }
 
 void TestLobbyRoad::play_seconds(double seconds)
@@ -129,16 +117,7 @@ void TestLobbyRoad::play_seconds(double seconds)
 
 bool TestLobbyRoad::click(QWidget* widget)
 {
-    if (!widget || !widget->isVisible()) {
-        return false;
-    }
-    const QPoint at = widget->mapTo(window(), widget->rect().center());
-    QWidget* hit = window()->childAt(at);
-    if (hit != widget && !widget->isAncestorOf(hit)) {
-        return false;
-    }
-    QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, at);
-    return true;
+    return ScreenDriver::click_on_screen(window(), widget);
 }
 
 void TestLobbyRoad::sign_in_as_guest()
