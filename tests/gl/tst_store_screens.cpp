@@ -39,7 +39,7 @@
 #include "peer/PeerServer.h"
 #include "signin/AuthScreen.h"
 #include "support/TempUserData.h"
-#include "support/ScreenDriver.h"
+#include "support/StoreFixture.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
@@ -57,17 +57,11 @@
 
 namespace {
 
-constexpr double FRAME = 1.0 / 60.0;
-constexpr int WAIT_MS = 8000;
-const QString AUTH = QStringLiteral("scenes/AuthScreen");
-const QString LOBBY = QStringLiteral("scenes/MainMenu");
 const QString ARENA = QStringLiteral("scenes/ArenaGame");
-
-void quiet_log(const QString&, bool) {}
 
 }  // namespace
 
-class TestStoreScreens : public QObject {
+class TestStoreScreens : public QObject, protected StoreFixture {
     Q_OBJECT
 
 private slots:
@@ -76,160 +70,21 @@ private slots:
     void cleanup();
 
     void bought_and_worn_item_is_seen_by_a_second_client();
-
-private:
-    QWidget* window() const { return _tree->window(); }
-    // Delivers socket traffic and runs one frame of the client and of the peer server at a time.
-    bool play_until(const std::function<bool()>& done, int max_ms = WAIT_MS);
-    void play_seconds(double seconds);
-    bool click(QWidget* widget);
-    void sign_in_as_guest();
-    MainMenu* lobby() const { return qobject_cast<MainMenu*>(_tree->current_scene()); }
-    void open_store();
-    MatchPrepModal* open_preparation();
-    StorePage* store() const { return lobby()->store_page(); }
-    QAbstractButton* card_button(const QString& item_id, const QString& name) const;
-    QString card_text(const QString& item_id, const QString& name) const;
-    int requests_to(const QString& path) const;
-
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    std::unique_ptr<LocaleManager> _locale;
-    std::unique_ptr<AnalyticsManager> _analytics;
-    std::unique_ptr<AdManager> _ads;
 };
 
 void TestStoreScreens::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    Log::set_sink(quiet_log);
-    ClientApp::register_component_makers();
+    set_up_once();
 }
 
 void TestStoreScreens::init()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen());
-    PeerGameOptions options;
-    options.matchmaking_seconds = 3.0;
-    _server->enable_game(options);
-    _server->enable_auth();
-    _server->enable_store();
-
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
-    _nm->set_server_files_port(_server->port());
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
-    AnalyticsManager::Settings desktop;
-    desktop.look_for_bridge = false;
-    _analytics = std::make_unique<AnalyticsManager>(desktop);
-    _ads = std::make_unique<AdManager>();
-
-    _tree->register_scene(AUTH, [] { return new AuthScreen(); });
-    _tree->register_scene(LOBBY, [] { return new MainMenu(); });
-    _tree->register_scene(ARENA, [] { return new ArenaGame(); });
-    window()->show();
-    QApplication::setActiveWindow(window());
-    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    set_up();
 }
 
 void TestStoreScreens::cleanup()
 {
-    _tree.reset();
-    _ads.reset();
-    _analytics.reset();
-    _locale.reset();
-    _nm.reset();
-    _server.reset();
-    _user_data.reset();
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
-}
-
-bool TestStoreScreens::play_until(const std::function<bool()>& done, int max_ms)
-{
-    return ScreenDriver::play_until(*_tree, _server.get(), done, max_ms, FRAME);
-}
-
-void TestStoreScreens::play_seconds(double seconds)
-{
-    int frames = int(seconds / FRAME);
-    play_until([&frames] { return frames-- <= 0; }, 60000);
-}
-
-bool TestStoreScreens::click(QWidget* widget)
-{
-    return ScreenDriver::click_scrolled_into_view(window(), widget);
-}
-
-void TestStoreScreens::sign_in_as_guest()
-{
-    QVERIFY(_tree->change_scene_to_file(AUTH));
-    _tree->advance(FRAME);
-    QWidget* screen = _tree->current_scene();
-    QVERIFY(screen);
-    QVERIFY(click(NodePath::find_by_name<QWidget>(screen, QStringLiteral("GuestLoginButton"))));
-    QVERIFY(play_until([this] { return lobby() != nullptr; }));
-    // The room list from the peer server is shown.
-    QVERIFY(play_until([this] { return lobby()->room_list() && !lobby()->room_list()->cards().isEmpty(); }));
-    // The scene change guard of the sign-in has run out.
-    play_seconds(0.5);
-}
-
-void TestStoreScreens::open_store()
-{
-    QVERIFY(click(lobby()->node(QStringLiteral("BodyContainer/MainVBox/TabNavBar/TabStoreBtn"))));
-    QCOMPARE(lobby()->current_tab(), 2);
-    // The server's list replaces the built-in rows.
-    QVERIFY(play_until([this] { return store()->card(QString::fromLatin1(PeerStore::TOP_HAT_ID)) != nullptr; }));
-    play_seconds(0.2);
-}
-
-MatchPrepModal* TestStoreScreens::open_preparation()
-{
-    if (!click(lobby()->node(QStringLiteral("BodyContainer/MainVBox/TabNavBar/ActionButtons/QuickPlayButton")))) {
-        return nullptr;
-    }
-    play_seconds(0.3);
-    MapSelectModal* select = lobby()->map_select_modal();
-    if (!select || !click(select->select_button(QStringLiteral("Dazudoziz Arena")))) {
-        return nullptr;
-    }
-    play_seconds(0.4);
-    return lobby()->match_prep_modal();
-}
-
-QAbstractButton* TestStoreScreens::card_button(const QString& item_id, const QString& name) const
-{
-    StoreItemCard* card = store()->card(item_id);
-    return card ? card->button(name) : nullptr;
-}
-
-QString TestStoreScreens::card_text(const QString& item_id, const QString& name) const
-{
-    QAbstractButton* button = card_button(item_id, name);
-    QLabel* label = button ? StoreButtons::label_of(button) : nullptr;
-    return label ? label->text() : QString();
-}
-
-int TestStoreScreens::requests_to(const QString& path) const
-{
-    int n = 0;
-    for (const PeerHttpRequest& request : _server->received_requests()) {
-        n += request.path == path ? 1 : 0;
-    }
-    return n;
+    tear_down();
 }
 
 void TestStoreScreens::bought_and_worn_item_is_seen_by_a_second_client()

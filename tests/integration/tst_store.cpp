@@ -34,7 +34,7 @@
 #include "peer/PeerServer.h"
 #include "signin/AuthScreen.h"
 #include "support/TempUserData.h"
-#include "support/ScreenDriver.h"
+#include "support/StoreFixture.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
@@ -50,19 +50,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-constexpr double FRAME = 1.0 / 60.0;
-constexpr int WAIT_MS = 8000;
-const QString AUTH = QStringLiteral("scenes/AuthScreen");
-const QString LOBBY = QStringLiteral("scenes/MainMenu");
-const QString ARENA = QStringLiteral("scenes/ArenaGame");
-
-void quiet_log(const QString&, bool) {}
-
-}  // namespace
-
-class TestStore : public QObject {
+class TestStore : public QObject, protected StoreFixture {
     Q_OBJECT
 
 private slots:
@@ -77,160 +65,25 @@ private slots:
     void a_second_buy_press_while_one_is_in_flight_sends_nothing();
     void the_wardrobe_buys_wears_and_tells_the_server();
     void a_late_reply_after_the_wardrobe_is_gone_changes_the_shared_state();
-
-private:
-    QWidget* window() const { return _tree->window(); }
-    // Delivers socket traffic and runs one frame of the client and of the peer server at a time.
-    bool play_until(const std::function<bool()>& done, int max_ms = WAIT_MS);
-    void play_seconds(double seconds);
-    bool click(QWidget* widget);
-    void sign_in_as_guest();
-    MainMenu* lobby() const { return qobject_cast<MainMenu*>(_tree->current_scene()); }
-    void open_store();
-    MatchPrepModal* open_preparation();
-    StorePage* store() const { return lobby()->store_page(); }
-    QAbstractButton* card_button(const QString& item_id, const QString& name) const;
-    QString card_text(const QString& item_id, const QString& name) const;
-    int requests_to(const QString& path) const;
-
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
-    std::unique_ptr<LocaleManager> _locale;
-    std::unique_ptr<AnalyticsManager> _analytics;
-    std::unique_ptr<AdManager> _ads;
 };
 
 void TestStore::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    Log::set_sink(quiet_log);
-    ClientApp::register_component_makers();
+    set_up_once();
 }
 
 void TestStore::init()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen());
-    PeerGameOptions options;
-    options.matchmaking_seconds = 3.0;
-    _server->enable_game(options);
-    _server->enable_auth();
-    _server->enable_store();
-
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
-    _nm->set_server_files_port(_server->port());
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
-    AnalyticsManager::Settings desktop;
-    desktop.look_for_bridge = false;
-    _analytics = std::make_unique<AnalyticsManager>(desktop);
-    _ads = std::make_unique<AdManager>();
-
-    _tree->register_scene(AUTH, [] { return new AuthScreen(); });
-    _tree->register_scene(LOBBY, [] { return new MainMenu(); });
-    _tree->register_scene(ARENA, [] { return new ArenaGame(); });
-    window()->show();
-    QApplication::setActiveWindow(window());
+    set_up();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QVERIFY(QTest::qWaitForWindowActive(window()));
 }
 
 void TestStore::cleanup()
 {
-    _tree.reset();
-    _ads.reset();
-    _analytics.reset();
-    _locale.reset();
-    _nm.reset();
-    _server.reset();
-    _user_data.reset();
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
-}
-
-bool TestStore::play_until(const std::function<bool()>& done, int max_ms)
-{
-    return ScreenDriver::play_until(*_tree, _server.get(), done, max_ms, FRAME);
-}
-
-void TestStore::play_seconds(double seconds)
-{
-    int frames = int(seconds / FRAME);
-    play_until([&frames] { return frames-- <= 0; }, 60000);
-}
-
-bool TestStore::click(QWidget* widget)
-{
-    return ScreenDriver::click_scrolled_into_view(window(), widget);
-}
-
-void TestStore::sign_in_as_guest()
-{
-    QVERIFY(_tree->change_scene_to_file(AUTH));
-    _tree->advance(FRAME);
-    QWidget* screen = _tree->current_scene();
-    QVERIFY(screen);
-    QVERIFY(click(NodePath::find_by_name<QWidget>(screen, QStringLiteral("GuestLoginButton"))));
-    QVERIFY(play_until([this] { return lobby() != nullptr; }));
-    // The room list from the peer server is shown.
-    QVERIFY(play_until([this] { return lobby()->room_list() && !lobby()->room_list()->cards().isEmpty(); }));
-    // The scene change guard of the sign-in has run out.
-    play_seconds(0.5);
-}
-
-void TestStore::open_store()
-{
-    QVERIFY(click(lobby()->node(QStringLiteral("BodyContainer/MainVBox/TabNavBar/TabStoreBtn"))));
-    QCOMPARE(lobby()->current_tab(), 2);
-    // The server's list replaces the built-in rows.
-    QVERIFY(play_until([this] { return store()->card(QString::fromLatin1(PeerStore::TOP_HAT_ID)) != nullptr; }));
-    play_seconds(0.2);
-}
-
-MatchPrepModal* TestStore::open_preparation()
-{
-    if (!click(lobby()->node(QStringLiteral("BodyContainer/MainVBox/TabNavBar/ActionButtons/QuickPlayButton")))) {
-        return nullptr;
-    }
-    play_seconds(0.3);
-    MapSelectModal* select = lobby()->map_select_modal();
-    if (!select || !click(select->select_button(QStringLiteral("Dazudoziz Arena")))) {
-        return nullptr;
-    }
-    play_seconds(0.4);
-    return lobby()->match_prep_modal();
-}
-
-QAbstractButton* TestStore::card_button(const QString& item_id, const QString& name) const
-{
-    StoreItemCard* card = store()->card(item_id);
-    return card ? card->button(name) : nullptr;
-}
-
-QString TestStore::card_text(const QString& item_id, const QString& name) const
-{
-    QAbstractButton* button = card_button(item_id, name);
-    QLabel* label = button ? StoreButtons::label_of(button) : nullptr;
-    return label ? label->text() : QString();
-}
-
-int TestStore::requests_to(const QString& path) const
-{
-    int n = 0;
-    for (const PeerHttpRequest& request : _server->received_requests()) {
-        n += request.path == path ? 1 : 0;
-    }
-    return n;
+    tear_down();
 }
 
 void TestStore::the_store_shows_the_server_catalogue_with_its_icons()
