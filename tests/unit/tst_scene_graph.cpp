@@ -344,17 +344,17 @@ private slots:
         // Convex shapes centred on the origin: every normal points away from the centre.
         QTest::addColumn<bool>("convex");
         QTest::newRow("box") << MeshMaker([] { return Mesh::box({2, 4, 6}); }) << 24 << 36 << QVector3D(1, 2, 3) << true;
-        QTest::newRow("sphere") << MeshMaker([] { return Mesh::sphere(0.5f, 24, 12); }) << 325 << 1584
+        QTest::newRow("sphere") << MeshMaker([] { return Mesh::sphere(0.5f, 24, 12); }) << 266 << 1584
                                 << QVector3D(0.5f, 0.5f, 0.5f) << true;
-        QTest::newRow("cylinder") << MeshMaker([] { return Mesh::cylinder(0.5f, 0.5f, 2.0f, 24); }) << 102 << 288
+        QTest::newRow("cylinder") << MeshMaker([] { return Mesh::cylinder(0.5f, 0.5f, 2.0f, 24); }) << 98 << 288
                                   << QVector3D(0.5f, 1.0f, 0.5f) << true;
-        QTest::newRow("cone") << MeshMaker([] { return Mesh::cone(0.5f, 1.0f, 24); }) << 76 << 144
+        QTest::newRow("cone") << MeshMaker([] { return Mesh::cone(0.5f, 1.0f, 24); }) << 73 << 144
                               << QVector3D(0.5f, 0.5f, 0.5f) << true;
-        QTest::newRow("capsule") << MeshMaker([] { return Mesh::capsule(0.5f, 2.0f, 24, 6); }) << 350 << 1728
+        QTest::newRow("capsule") << MeshMaker([] { return Mesh::capsule(0.5f, 2.0f, 24, 6); }) << 290 << 1728
                                  << QVector3D(0.5f, 1.0f, 0.5f) << true;
         QTest::newRow("plane") << MeshMaker([] { return Mesh::plane({2, 3}); }) << 4 << 6 << QVector3D(1, 0, 1.5f)
                                << true;
-        QTest::newRow("torus") << MeshMaker([] { return Mesh::torus(0.5f, 1.0f, 24, 12); }) << 325 << 1728
+        QTest::newRow("torus") << MeshMaker([] { return Mesh::torus(0.5f, 1.0f, 24, 12); }) << 288 << 1728
                                << QVector3D(1, 0.25f, 1) << false;
         QTest::newRow("prism") << MeshMaker([] { return Mesh::prism({1, 2, 3}); }) << 18 << 24
                                << QVector3D(0.5f, 1, 1.5f) << true;
@@ -463,6 +463,53 @@ private slots:
         fixed.add(fixed_sphere, Material::coloured(Qt::red), {0, 0, 60});
         fixed.build();
         QCOMPARE(*fixed.list.opaque_batches().front().mesh, fixed_sphere);
+    }
+
+    void distant_instances_keep_their_outline_within_half_a_pixel_data()
+    {
+        // How large a metre shows at the sphere's depth (the camera's 75 degrees over 720 pixels
+        // make 469.2 pixels a metre at 1 m), and the segments round a sphere of radius 0.34 that
+        // keep its outline within half a pixel there with the fewest triangles.
+        QTest::addColumn<float>("pixels_per_metre");
+        QTest::addColumn<int>("segments");
+        QTest::newRow("own character, 120 px/m: 22") << 120.0f << 22;
+        QTest::newRow("across the field, 60 px/m: 16") << 60.0f << 16;
+        QTest::newRow("far side, 25 px/m: 10") << 25.0f << 10;
+        QTest::newRow("15 px/m: 8") << 15.0f << 8;
+        QTest::newRow("8 px/m: 6") << 8.0f << 6;
+    }
+
+    void distant_instances_keep_their_outline_within_half_a_pixel()
+    {
+        QFETCH(float, pixels_per_metre);
+        QFETCH(int, segments);
+        SceneFixture f;
+        f.add(Mesh::sphere(0.34f), Material::coloured(Qt::red), {0, 0, 469.2f / pixels_per_metre});
+        f.build();
+        QCOMPARE(int(f.list.opaque_batches().size()), 1);
+        const MeshPtr& drawn = *f.list.opaque_batches().front().mesh;
+        QCOMPARE(drawn->indices().size(), Mesh::sphere(0.34f, segments, segments / 2)->indices().size());
+    }
+
+    void segments_keep_a_circle_within_half_a_pixel_data()
+    {
+        QTest::addColumn<float>("radius");
+        QTest::addColumn<float>("pixels_per_metre");
+        QTest::addColumn<int>("segments");
+        QTest::newRow("body, 0.34 m at 120 px/m") << 0.34f << 120.0f << 22;
+        QTest::newRow("body, 0.34 m at 60 px/m") << 0.34f << 60.0f << 16;
+        QTest::newRow("eye, 0.04 m at 120 px/m") << 0.04f << 120.0f << 8;
+        QTest::newRow("eye highlight, 0.014 m: the fewest, 6") << 0.014f << 120.0f << 6;
+        QTest::newRow("1 m at 120 px/m: the most, 24") << 1.0f << 120.0f << 24;
+        QTest::newRow("no size: the fewest, 6") << 0.0f << 120.0f << 6;
+    }
+
+    void segments_keep_a_circle_within_half_a_pixel()
+    {
+        QFETCH(float, radius);
+        QFETCH(float, pixels_per_metre);
+        QFETCH(int, segments);
+        QCOMPARE(Mesh::segments_for_radius(radius, pixels_per_metre), segments);
     }
 
     void instances_batch_by_mesh_and_material_data()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -56,13 +57,19 @@ struct Row {
 };
 
 // Joins consecutive rows with quads; where a row shrinks to a point only one triangle is kept,
-// so no zero-area triangles are made at poles or at a cone's tip.
+// so no zero-area triangles are made at poles or at a cone's tip. Vertices are shared wherever
+// position and normal agree: the seam column is the first one again, and a pole whose normal
+// runs along the axis is one vertex (a cone's tip keeps one per column, its normals lean out).
 void add_revolution(Builder& b, const std::vector<Row>& rows, int segments)
 {
-    const quint32 first = quint32(b.vertices.size());
-    const quint32 stride = quint32(segments + 1);
+    const quint32 columns = quint32(segments);
+    std::vector<quint32> row_first;
+    std::vector<bool> row_single;
     for (const Row& row : rows) {
-        for (int j = 0; j <= segments; ++j) {
+        const bool single = row.radius < POINT_RADIUS && std::abs(row.normal_radial) < POINT_RADIUS;
+        row_first.push_back(quint32(b.vertices.size()));
+        row_single.push_back(single);
+        for (int j = 0; j < (single ? 1 : segments); ++j) {
             const float t = 2.0f * float(M_PI) * float(j) / float(segments);
             const float s = std::sin(t);
             const float c = std::cos(t);
@@ -70,20 +77,25 @@ void add_revolution(Builder& b, const std::vector<Row>& rows, int segments)
             b.add({row.radius * s, row.y, row.radius * c}, normal);
         }
     }
+    const auto at = [&](size_t row, quint32 column) {
+        return row_single[row] ? row_first[row] : row_first[row] + column % columns;
+    };
     for (size_t i = 0; i + 1 < rows.size(); ++i) {
         const bool top_is_point = rows[i].radius < POINT_RADIUS;
         const bool bottom_is_point = rows[i + 1].radius < POINT_RADIUS;
         if (top_is_point && bottom_is_point) {
             continue;
         }
-        for (quint32 j = 0; j < quint32(segments); ++j) {
-            const quint32 a = first + quint32(i) * stride + j;  // upper row
-            const quint32 bl = a + stride;                       // lower row, same column
+        for (quint32 j = 0; j < columns; ++j) {
+            const quint32 a = at(i, j);               // upper row
+            const quint32 a_next = at(i, j + 1);
+            const quint32 bl = at(i + 1, j);          // lower row, same column
+            const quint32 bl_next = at(i + 1, j + 1);
             if (!bottom_is_point) {
-                b.add_triangle(a, bl, bl + 1);
+                b.add_triangle(a, bl, bl_next);
             }
             if (!top_is_point) {
-                b.add_triangle(a, bl + 1, a + 1);
+                b.add_triangle(a, bl_next, a_next);
             }
         }
     }
@@ -93,16 +105,18 @@ void add_cap(Builder& b, float y, float radius, int segments, bool facing_up)
 {
     const QVector3D normal(0.0f, facing_up ? 1.0f : -1.0f, 0.0f);
     const quint32 centre = b.add({0.0f, y, 0.0f}, normal);
-    for (int j = 0; j <= segments; ++j) {
+    for (int j = 0; j < segments; ++j) {
         const float t = 2.0f * float(M_PI) * float(j) / float(segments);
         b.add({radius * std::sin(t), y, radius * std::cos(t)}, normal);
     }
-    for (quint32 j = 0; j < quint32(segments); ++j) {
+    const quint32 n = quint32(segments);
+    for (quint32 j = 0; j < n; ++j) {
         const quint32 p = centre + 1 + j;
+        const quint32 next = centre + 1 + (j + 1) % n;
         if (facing_up) {
-            b.add_triangle(centre, p, p + 1);
+            b.add_triangle(centre, p, next);
         } else {
-            b.add_triangle(centre, p + 1, p);
+            b.add_triangle(centre, next, p);
         }
     }
 }
@@ -197,22 +211,25 @@ std::shared_ptr<Mesh> make_torus(float inner_radius, float outer_radius, int rin
     const float major = (inner_radius + outer_radius) * 0.5f;
     const float tube = (outer_radius - inner_radius) * 0.5f;
     Builder b;
-    const quint32 stride = quint32(ring_segments + 1);
-    for (int i = 0; i <= rings; ++i) {
+    // Each ring's circle closes on its first vertex and the last ring on the first ring.
+    for (int i = 0; i < rings; ++i) {
         const float t = 2.0f * float(M_PI) * float(i) / float(rings);
         const QVector3D out(std::sin(t), 0.0f, std::cos(t));
-        for (int j = 0; j <= ring_segments; ++j) {
+        for (int j = 0; j < ring_segments; ++j) {
             const float p = 2.0f * float(M_PI) * float(j) / float(ring_segments);
             const QVector3D normal = out * std::cos(p) + QVector3D(0.0f, std::sin(p), 0.0f);
             b.add(out * major + normal * tube, normal);
         }
     }
-    for (quint32 i = 0; i < quint32(rings); ++i) {
-        for (quint32 j = 0; j < quint32(ring_segments); ++j) {
-            const quint32 a = i * stride + j;
-            const quint32 next = a + stride;
-            b.add_triangle(a, next, next + 1);
-            b.add_triangle(a, next + 1, a + 1);
+    const quint32 around = quint32(rings);
+    const quint32 across = quint32(ring_segments);
+    const auto at = [&](quint32 ring, quint32 segment) { return (ring % around) * across + segment % across; };
+    for (quint32 i = 0; i < around; ++i) {
+        for (quint32 j = 0; j < across; ++j) {
+            const quint32 a = at(i, j);
+            const quint32 next = at(i + 1, j);
+            b.add_triangle(a, next, at(i + 1, j + 1));
+            b.add_triangle(a, at(i + 1, j + 1), at(i, j + 1));
         }
     }
     return finish(b);
@@ -260,18 +277,27 @@ std::shared_ptr<const Mesh> cached(const Key& key, const std::function<std::shar
 
 float non_negative(float value) { return std::max(value, 0.0f); }
 
-// A round shape at `segments` round its largest circle (of radius `radius`), with versions at
-// half and a quarter of that, each linked to the next coarser one. make(segments) builds one.
+// A round shape at `segments` round its largest circle (of radius `radius`), followed by the
+// versions that keep the outline within the error at each halving of a metre's size on screen:
+// a shape twice as far needs about 1/sqrt(2) of the segments, so each level has about half the
+// triangles of the one before. make(segments) builds one.
 std::shared_ptr<const Mesh> with_coarser_versions(float radius, int segments,
                                                   const std::function<std::shared_ptr<Mesh>(int)>& make)
 {
     std::shared_ptr<Mesh> finest = make(segments);
     Mesh* level = finest.get();
-    for (int coarser = segments / 2; coarser >= Mesh::MIN_SEGMENTS; coarser /= 2) {
+    int current = segments;
+    for (float pixels_per_metre = Mesh::REFERENCE_PIXELS_PER_METRE / Mesh::LEVEL_SIZE_STEP;
+         current > Mesh::MIN_SEGMENTS; pixels_per_metre /= Mesh::LEVEL_SIZE_STEP) {
+        const int coarser = Mesh::segments_for_radius(radius, pixels_per_metre);
+        if (coarser >= current) {
+            continue;
+        }
         std::shared_ptr<Mesh> next = make(coarser);
         Mesh* next_level = next.get();
         level->set_coarser(std::move(next), Mesh::pixels_per_metre_for_segments(radius, coarser));
         level = next_level;
+        current = coarser;
     }
     return finest;
 }

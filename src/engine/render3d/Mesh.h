@@ -25,6 +25,9 @@ public:
     static constexpr float REFERENCE_PIXELS_PER_METRE = 120.0f;
     // How far a drawn outline may stray from the true circle, in pixels.
     static constexpr float MAX_OUTLINE_ERROR_PIXELS = 0.5f;
+    // Each coarser version is made for a metre this many times smaller on screen than the one
+    // before it.
+    static constexpr float LEVEL_SIZE_STEP = 2.0f;
 
     struct Vertex {
         QVector3D position;
