@@ -105,6 +105,33 @@ private slots:
         QVERIFY2(std::abs(c.red() - 64) <= 3, qPrintable(describe(c)));
     }
 
+    void faces_keep_their_light_under_any_scale_data()
+    {
+        QTest::addColumn<QVector3D>("parent_scale");
+        QTest::addColumn<int>("red");
+        // A box turned 45 degrees about Y shows two faces; the left one faces the camera and the
+        // sun at 45 degrees: lit by cos 45 = 0.707.
+        QTest::newRow("uniform scale") << QVector3D(2, 2, 2) << 180;
+        // Stretched along Z, the turned face leans towards X: its normal is (-0.894, 0, -0.447),
+        // lit by 0.447. Turning the normal with the model matrix instead would give 0.894.
+        QTest::newRow("turned inside a parent stretched along Z") << QVector3D(1, 1, 2) << 114;
+    }
+
+    void faces_keep_their_light_under_any_scale()
+    {
+        QFETCH(QVector3D, parent_scale);
+        QFETCH(int, red);
+        Fixture f;
+        auto* parent = new Node3D(f.scene.root());
+        parent->set_scale(parent_scale);
+        MeshInstance3D* box = f.add_box(QVector3D(0, 0, 4) / parent_scale, Material::coloured(Qt::white), parent);
+        box->set_scale(QVector3D(1, 1, 1) * 0.5f);
+        box->set_rotation_degrees({0, 45, 0});
+        const QImage image = f.render();
+        const QColor left = image.pixelColor(image.width() / 2 - 3, image.height() / 2);
+        QVERIFY2(std::abs(left.red() - red) <= 3, qPrintable(describe(left)));
+    }
+
     void two_sided_surfaces_are_lit_on_the_side_that_shows_data()
     {
         QTest::addColumn<float>("normal_z");

@@ -578,11 +578,59 @@ private slots:
         QList<float> order;
         for (const RenderList::MeshBatch& batch : f.list.transparent_batches()) {
             for (int i = batch.first; i < batch.first + batch.count; ++i) {
-                order.append(f.list.mesh_instances()[size_t(i)].model[14]);  // translation z
+                order.append(f.list.mesh_instances()[size_t(i)].model[11]);  // translation z
                 QCOMPARE(f.list.mesh_instances()[size_t(i)].color[3], 100.0f / 255.0f);
             }
         }
         QCOMPARE(order, QList<float>({30.0f, 20.0f, 12.0f, 5.0f}));
+    }
+
+    void opaque_batches_draw_nearest_first()
+    {
+        SceneFixture f;
+        const MeshPtr box = Mesh::box({1, 1, 1});
+        f.add(box, Material::coloured(Qt::red), {0, 0, 30});
+        f.add(Mesh::sphere(0.5f, 24, 12), Material::coloured(Qt::red), {0, 0, 5});
+        f.add(Mesh::cylinder(0.5f, 0.5f, 1.0f), Material::coloured(Qt::red), {0, 0, 15});
+        f.add(box, Material::coloured(Qt::blue), {0, 0, 10});
+        f.build();
+        // The sphere; both boxes, the nearer first; the cylinder.
+        QCOMPARE(int(f.list.opaque_batches().size()), 3);
+        QList<float> order;
+        int next = 0;
+        for (const RenderList::MeshBatch& batch : f.list.opaque_batches()) {
+            QCOMPARE(batch.first, next);
+            next += batch.count;
+            for (int i = batch.first; i < batch.first + batch.count; ++i) {
+                order.append(f.list.mesh_instances()[size_t(i)].model[11]);  // translation z
+            }
+        }
+        QCOMPARE(order, QList<float>({5.0f, 10.0f, 30.0f, 15.0f}));
+    }
+
+    void large_instances_are_fogged_per_pixel_data()
+    {
+        QTest::addColumn<QVector3D>("scale");
+        QTest::addColumn<bool>("pixel_fog");
+        QTest::newRow("a 1 m box") << QVector3D(1, 1, 1) << false;
+        QTest::newRow("a 2.9 m box") << QVector3D(2.9f, 2.9f, 2.9f) << false;
+        QTest::newRow("a wall 12 m long") << QVector3D(12, 3, 0.5f) << true;
+        QTest::newRow("a slab 0.2 m thick, 40 m across") << QVector3D(40, 0.2f, 40) << true;
+    }
+
+    void large_instances_are_fogged_per_pixel()
+    {
+        QFETCH(QVector3D, scale);
+        QFETCH(bool, pixel_fog);
+        SceneFixture f;
+        const MeshPtr box = Mesh::box({1, 1, 1});
+        f.add(box, Material::coloured(Qt::red), {0, 0, 60});
+        f.add(box, Material::coloured(Qt::red), {0, 0, 70})->set_scale(scale);
+        f.build();
+        // The small box is fogged per vertex; the other batches with it unless it is large.
+        QCOMPARE(int(f.list.opaque_batches().size()), pixel_fog ? 2 : 1);
+        QCOMPARE(f.list.opaque_batches().front().pixel_fog, false);
+        QCOMPARE(f.list.opaque_batches().back().pixel_fog, pixel_fog);
     }
 
     void particles_emit_move_and_finish_data()

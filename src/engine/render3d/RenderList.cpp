@@ -12,6 +12,10 @@
 
 namespace {
 
+// An instance whose world box is longer than this on some axis has triangles long enough for
+// fog worked out at their corners to show.
+constexpr float PIXEL_FOG_ABOVE_METRES = 3.0f;
+
 void store(float* out, const QVector3D& v)
 {
     out[0] = v.x();
@@ -44,6 +48,8 @@ void RenderList::clear()
     _has_camera = false;
     _matrices.clear();
     _opaque_items.clear();
+    _opaque_runs.clear();
+    _ordered_items.clear();
     _transparent_items.clear();
     _sprite_items.clear();
     _particle_nodes.clear();
@@ -80,9 +86,31 @@ void RenderList::build(const Scene3D& scene, const QSize& viewport_size)
     const Node3D* root = scene.root();
     gather(root, QMatrix4x4());
 
+    // Opaque batches draw nearest first, and so do the instances within each: the depth test
+    // then turns away the pixels of what lies behind before they are shaded.
     std::sort(_opaque_items.begin(), _opaque_items.end(), [](const MeshItem& a, const MeshItem& b) {
-        return a.mesh_id != b.mesh_id ? a.mesh_id < b.mesh_id : a.material_key < b.material_key;
+        if (a.mesh_id != b.mesh_id) {
+            return a.mesh_id < b.mesh_id;
+        }
+        if (a.material_key != b.material_key) {
+            return a.material_key < b.material_key;
+        }
+        return a.pixel_fog != b.pixel_fog ? a.pixel_fog < b.pixel_fog : a.depth < b.depth;
     });
+    for (size_t i = 0; i < _opaque_items.size(); ++i) {
+        if (i == 0 || !same_batch(_opaque_items[i - 1], _opaque_items[i])) {
+            _opaque_runs.push_back({i, i + 1, _opaque_items[i].depth});
+        } else {
+            _opaque_runs.back().end = i + 1;
+        }
+    }
+    std::sort(_opaque_runs.begin(), _opaque_runs.end(), [](const ItemRun& a, const ItemRun& b) {
+        return a.nearest != b.nearest ? a.nearest < b.nearest : a.begin < b.begin;
+    });
+    for (const ItemRun& run : _opaque_runs) {
+        _ordered_items.insert(_ordered_items.end(), _opaque_items.begin() + std::ptrdiff_t(run.begin),
+                              _opaque_items.begin() + std::ptrdiff_t(run.end));
+    }
     // Ties keep the tree order, through the matrix index (std::stable_sort would allocate).
     std::sort(_transparent_items.begin(), _transparent_items.end(), [](const MeshItem& a, const MeshItem& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.matrix < b.matrix;
@@ -91,7 +119,7 @@ void RenderList::build(const Scene3D& scene, const QSize& viewport_size)
         return a.depth != b.depth ? a.depth > b.depth : a.matrix < b.matrix;
     });
 
-    emit_meshes(_opaque_items, _opaque_batches);
+    emit_meshes(_ordered_items, _opaque_batches);
     emit_meshes(_transparent_items, _transparent_batches);
     for (const Particles3D* node : _particle_nodes) {
         emit_particles(node);
@@ -150,7 +178,9 @@ void RenderList::add_mesh(const MeshInstance3D* node, const QMatrix4x4& world)
             chosen = &(*chosen)->coarser();
         }
     }
-    const MeshItem item{chosen, (*chosen)->id(), node->material_batch_key(), depth, int(_matrices.size() - 1), node};
+    const bool pixel_fog = 2.0f * std::max({extent.x(), extent.y(), extent.z()}) > PIXEL_FOG_ABOVE_METRES;
+    const MeshItem item{chosen, (*chosen)->id(), node->material_batch_key(), depth, int(_matrices.size() - 1), node,
+                        pixel_fog};
     (node->material().transparent ? _transparent_items : _opaque_items).push_back(item);
 }
 
@@ -172,16 +202,22 @@ void RenderList::add_sprite(const Sprite3D* node, const QMatrix4x4& world)
         {QVector3D::dotProduct(centre - _camera_position, _camera_forward), int(_matrices.size() - 1), node});
 }
 
+bool RenderList::same_batch(const MeshItem& a, const MeshItem& b)
+{
+    return a.mesh_id == b.mesh_id && a.material_key == b.material_key && a.pixel_fog == b.pixel_fog;
+}
+
 void RenderList::emit_meshes(std::vector<MeshItem>& items, std::vector<MeshBatch>& batches)
 {
     const MeshItem* previous = nullptr;
     for (const MeshItem& item : items) {
         const QMatrix4x4& world = _matrices[size_t(item.matrix)];
         MeshInstanceData& data = _mesh_instances.emplace_back();
-        std::memcpy(data.model, world.constData(), sizeof(data.model));
-        const QMatrix3x3 normal = world.normalMatrix();
-        for (int c = 0; c < 3; ++c) {
-            store(data.normal + 4 * c, QVector3D(normal(0, c), normal(1, c), normal(2, c)));
+        for (int axis = 0; axis < 3; ++axis) {
+            for (int row = 0; row < 3; ++row) {
+                data.model[4 * axis + row] = world(row, axis);
+            }
+            data.model[4 * axis + 3] = world(axis, 3);
         }
         const Material& material = item.node->material();
         store(data.color, material.albedo);
@@ -189,10 +225,10 @@ void RenderList::emit_meshes(std::vector<MeshItem>& items, std::vector<MeshBatch
             data.color[3] = 1.0f;
         }
 
-        if (previous != nullptr && previous->mesh_id == item.mesh_id && previous->material_key == item.material_key) {
+        if (previous != nullptr && same_batch(*previous, item)) {
             ++batches.back().count;
         } else {
-            batches.push_back({item.node, item.mesh, int(_mesh_instances.size() - 1), 1});
+            batches.push_back({item.node, item.mesh, int(_mesh_instances.size() - 1), 1, item.pixel_fog});
         }
         previous = &item;
     }

@@ -19,26 +19,27 @@ class Scene3D;
 class Sprite3D;
 
 // Each mesh instance draws the coarsest version of its mesh that is good enough for the size it
-// shows on screen. Opaque mesh instances are grouped by (mesh, material without its albedo), one batch per group;
-// transparent ones are sorted back to front and only neighbours with the same key share a batch.
+// shows on screen. Opaque mesh instances are grouped by (mesh, material without its albedo), one batch per group,
+// the batches and the instances within each nearest first; transparent ones are sorted back to front and only neighbours with the same key share a batch.
 // Particle systems come next, one batch each, then sprites and labels back to front. The
 // vectors keep their capacity from frame to frame.
 class RenderList {
 public:
-    // Per-instance data as the GPU reads it: the model matrix, the normal matrix's columns
-    // (padded to four floats) and the albedo, all column-major floats.
+    // Per-instance data as the GPU reads it: the model matrix's three axes, each followed by one
+    // coordinate of the translation (x axis and x, y axis and y, z axis and z), and the albedo.
     struct MeshInstanceData {
-        float model[16];
-        float normal[12];
+        float model[12];
         float color[4];
     };
     // Every instance of a batch draws `mesh` (the node's mesh or a coarser version of it) with
-    // the material state of `node`.
+    // the material state of `node`. Large instances (see PIXEL_FOG_ABOVE_METRES) batch apart
+    // and are fogged per pixel.
     struct MeshBatch {
         const MeshInstance3D* node;
         const std::shared_ptr<const Mesh>* mesh;
         int first;
         int count;
+        bool pixel_fog;
     };
     // A quad: centre + corner.x * right + corner.y * up for corners in [-1, 1].
     struct BillboardData {
@@ -80,6 +81,13 @@ private:
         float depth;
         int matrix;
         const MeshInstance3D* node;
+        bool pixel_fog;
+    };
+    // Opaque items [begin, end) that draw in one batch; nearest is the first one's depth.
+    struct ItemRun {
+        size_t begin;
+        size_t end;
+        float nearest;
     };
     struct SpriteItem {
         float depth;
@@ -91,6 +99,7 @@ private:
     void gather(const Node3D* node, const QMatrix4x4& parent_world);
     void add_mesh(const MeshInstance3D* node, const QMatrix4x4& world);
     void add_sprite(const Sprite3D* node, const QMatrix4x4& world);
+    static bool same_batch(const MeshItem& a, const MeshItem& b);
     void emit_meshes(std::vector<MeshItem>& items, std::vector<MeshBatch>& batches);
     void emit_particles(const Particles3D* node);
     void emit_sprite(const SpriteItem& item);
@@ -107,6 +116,8 @@ private:
 
     std::vector<QMatrix4x4> _matrices;
     std::vector<MeshItem> _opaque_items;
+    std::vector<ItemRun> _opaque_runs;
+    std::vector<MeshItem> _ordered_items;
     std::vector<MeshItem> _transparent_items;
     std::vector<SpriteItem> _sprite_items;
     std::vector<const Particles3D*> _particle_nodes;

@@ -24,11 +24,10 @@ constexpr quint64 PURGE_INTERVAL_FRAMES = 120;
 // Attribute locations, shared by the shaders and the vertex array set-up.
 constexpr GLuint ATTR_POSITION = 0;
 constexpr GLuint ATTR_NORMAL = 1;
-constexpr GLuint ATTR_MODEL = 3;         // four columns: 3..6
-constexpr GLuint ATTR_NORMAL_MATRIX = 7; // three columns: 7..9
-constexpr GLuint ATTR_COLOR = 10;
+constexpr GLuint ATTR_MODEL = 3;  // three columns: 3..5
+constexpr GLuint ATTR_COLOR = 6;
 constexpr GLuint ATTR_CORNER = 0;
-constexpr GLuint ATTR_BILLBOARD = 1;     // centre, right, up, colour: 1..4
+constexpr GLuint ATTR_BILLBOARD = 1;  // centre, right, up, colour: 1..4
 
 const char* const ES_HEADER = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 const char* const CORE_HEADER = "#version 330 core\n";
@@ -50,75 +49,95 @@ float fog_amount(vec3 world) {
 }
 )";
 
-// Surfaces are lit per vertex: on a software renderer the fragment shader runs on the CPU for
-// every pixel, and per-pixel lighting cost more than the rest of the scene, while the meshes are
-// fine enough that the light looks the same. Fog stays per pixel: the ground's few large
-// triangles span from the camera into the fog. Two-sided surfaces are lit per pixel (see
-// MESH_TWO_SIDED), since a vertex does not know which side of its triangle will show.
-const char* const MESH_VERTEX = R"(
+// The instance's model matrix comes as its three axes, each with one coordinate of the
+// translation in w. Normals turn with the cofactor matrix (the axes' cross products): the inverse
+// transpose up to a positive scale, which normalising removes, and up to the determinant's sign,
+// which a mirroring scale makes negative. Exact for any scale or shear, and it spares every
+// instance a normal matrix of its own.
+const char* const INSTANCE_TRANSFORM = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 3) in vec4 i_model0;
 layout(location = 4) in vec4 i_model1;
 layout(location = 5) in vec4 i_model2;
-layout(location = 6) in vec4 i_model3;
-layout(location = 7) in vec4 i_normal0;
-layout(location = 8) in vec4 i_normal1;
-layout(location = 9) in vec4 i_normal2;
-layout(location = 10) in vec4 i_color;
+layout(location = 6) in vec4 i_color;
+vec3 instance_position() {
+    return mat3(i_model0.xyz, i_model1.xyz, i_model2.xyz) * a_position + vec3(i_model0.w, i_model1.w, i_model2.w);
+}
+vec3 instance_normal() {
+    vec3 x = i_model0.xyz;
+    vec3 y = i_model1.xyz;
+    vec3 z = i_model2.xyz;
+    vec3 yz = cross(y, z);
+    vec3 n = mat3(yz, cross(z, x), cross(x, y)) * a_normal;
+    return dot(x, yz) < 0.0 ? -n : n;
+}
+)";
+
+// Surfaces are lit per vertex: on a software renderer the fragment shader runs on the CPU for
+// every pixel, and per-pixel lighting cost more than the rest of the scene, while the meshes are
+// fine enough that the light looks the same. For the same reason the fog is worked out per
+// vertex and the colour reaches the pixels finished (fogged and premultiplied), except on the
+// large surfaces (PIXEL_FOG: the ground, walls), whose few triangles span from the camera into
+// the fog. Two-sided surfaces are lit per pixel (see MESH_TWO_SIDED), since a vertex does not
+// know which side of its triangle will show.
+const char* const MESH_VERTEX = R"(
 uniform mat4 u_view_projection;
 uniform vec3 u_light_direction;
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform vec3 u_emission;
 uniform int u_unshaded;
+#if PIXEL_FOG
 out vec3 v_world;
+#endif
 out vec4 v_color;
 void main() {
-    vec4 world = mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
-    v_world = world.xyz;
+    vec3 world = instance_position();
     vec3 color = i_color.rgb;
     if (u_unshaded == 0) {
-        vec3 n = normalize(mat3(i_normal0.xyz, i_normal1.xyz, i_normal2.xyz) * a_normal);
+        vec3 n = normalize(instance_normal());
         color *= u_ambient + u_light_color * max(dot(n, -u_light_direction), 0.0);
     }
-    v_color = vec4(color + u_emission, i_color.a);
-    gl_Position = u_view_projection * world;
+    color += u_emission;
+#if PIXEL_FOG
+    v_world = world;
+    v_color = vec4(color, i_color.a);
+#else
+    v_color = vec4(mix(color, u_fog_color, fog_amount(world)) * i_color.a, i_color.a);
+#endif
+    gl_Position = u_view_projection * vec4(world, 1.0);
 }
 )";
 
 const char* const MESH_FRAGMENT = R"(
+#if PIXEL_FOG
 in vec3 v_world;
+#endif
 in vec4 v_color;
 layout(location = 0) out vec4 frag_color;
 void main() {
+#if PIXEL_FOG
     vec3 color = mix(v_color.rgb, u_fog_color, fog_amount(v_world));
     frag_color = vec4(color * v_color.a, v_color.a);
+#else
+    frag_color = v_color;
+#endif
 }
 )";
 
 // Two-sided surfaces: lit per pixel, the back side with its normal turned round.
 const char* const MESH_TWO_SIDED_VERTEX = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 3) in vec4 i_model0;
-layout(location = 4) in vec4 i_model1;
-layout(location = 5) in vec4 i_model2;
-layout(location = 6) in vec4 i_model3;
-layout(location = 7) in vec4 i_normal0;
-layout(location = 8) in vec4 i_normal1;
-layout(location = 9) in vec4 i_normal2;
-layout(location = 10) in vec4 i_color;
 uniform mat4 u_view_projection;
 out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
 void main() {
-    vec4 world = mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
-    v_world = world.xyz;
-    v_normal = mat3(i_normal0.xyz, i_normal1.xyz, i_normal2.xyz) * a_normal;
+    vec3 world = instance_position();
+    v_world = world;
+    v_normal = instance_normal();
     v_color = i_color;
-    gl_Position = u_view_projection * world;
+    gl_Position = u_view_projection * vec4(world, 1.0);
 }
 )";
 
@@ -145,6 +164,7 @@ void main() {
 }
 )";
 
+// Quads are small enough for their fog to be worked out per corner.
 const char* const BILLBOARD_VERTEX = R"(
 layout(location = 0) in vec2 a_corner;
 layout(location = 1) in vec4 i_center;
@@ -152,39 +172,36 @@ layout(location = 2) in vec4 i_right;
 layout(location = 3) in vec4 i_up;
 layout(location = 4) in vec4 i_color;
 uniform mat4 u_view_projection;
-out vec2 v_uv;
 out vec2 v_corner;
 out vec4 v_color;
-out vec3 v_world;
+out float v_fog;
 void main() {
     vec3 world = i_center.xyz + i_right.xyz * a_corner.x + i_up.xyz * a_corner.y;
-    v_uv = vec2(0.5 + 0.5 * a_corner.x, 0.5 - 0.5 * a_corner.y);
     v_corner = a_corner;
     v_color = i_color;
-    v_world = world;
+    v_fog = fog_amount(world);
     gl_Position = u_view_projection * vec4(world, 1.0);
 }
 )";
 
 // Textures hold premultiplied colours; untextured quads are soft round dots.
 const char* const BILLBOARD_FRAGMENT = R"(
-in vec2 v_uv;
 in vec2 v_corner;
 in vec4 v_color;
-in vec3 v_world;
+in float v_fog;
 uniform sampler2D u_texture;
 uniform int u_textured;
 layout(location = 0) out vec4 frag_color;
 void main() {
     vec4 base;
     if (u_textured == 1) {
-        base = texture(u_texture, v_uv);
+        base = texture(u_texture, vec2(0.5 + 0.5 * v_corner.x, 0.5 - 0.5 * v_corner.y));
     } else {
         base = vec4(1.0 - smoothstep(0.6, 1.0, length(v_corner)));
     }
     vec4 color = vec4(base.rgb * v_color.rgb, base.a) * v_color.a;
     if (color.a < 0.004) discard;
-    color.rgb = mix(color.rgb, u_fog_color * color.a, fog_amount(v_world));
+    color.rgb = mix(color.rgb, u_fog_color * color.a, v_fog);
     frag_color = color;
 }
 )";
@@ -333,11 +350,15 @@ Renderer3D::Programs* Renderer3D::programs_for(Environment3D::FogMode fog_mode)
         return nullptr;
     }
     const QByteArray defines = QByteArrayLiteral("#define FOG_MODE ") + QByteArray::number(int(fog_mode)) + '\n';
-    set.mesh.id = build_program(defines, MESH_VERTEX, MESH_FRAGMENT);
-    set.two_sided.id = build_program(defines, MESH_TWO_SIDED_VERTEX, MESH_TWO_SIDED_FRAGMENT);
-    set.billboard.id = build_program(defines, BILLBOARD_VERTEX, BILLBOARD_FRAGMENT);
-    if (set.mesh.id == 0 || set.two_sided.id == 0 || set.billboard.id == 0) {
-        for (Program* program : {&set.mesh, &set.two_sided, &set.billboard}) {
+    const QByteArray vertex_fog = defines + QByteArrayLiteral("#define PIXEL_FOG 0\n");
+    const QByteArray pixel_fog = defines + QByteArrayLiteral("#define PIXEL_FOG 1\n");
+    set.mesh.id = build_program(vertex_fog, INSTANCE_TRANSFORM, MESH_VERTEX, MESH_FRAGMENT);
+    set.mesh_pixel_fog.id = build_program(pixel_fog, INSTANCE_TRANSFORM, MESH_VERTEX, MESH_FRAGMENT);
+    set.two_sided.id = build_program(defines, INSTANCE_TRANSFORM, MESH_TWO_SIDED_VERTEX, MESH_TWO_SIDED_FRAGMENT);
+    set.billboard.id = build_program(defines, "", BILLBOARD_VERTEX, BILLBOARD_FRAGMENT);
+    const std::array<Program*, 4> all = {&set.mesh, &set.mesh_pixel_fog, &set.two_sided, &set.billboard};
+    if (std::any_of(all.begin(), all.end(), [](const Program* program) { return program->id == 0; })) {
+        for (Program* program : all) {
             if (program->id != 0) {
                 _gl->glDeleteProgram(program->id);
             }
@@ -346,7 +367,7 @@ Renderer3D::Programs* Renderer3D::programs_for(Environment3D::FogMode fog_mode)
         set.failed = true;
         return nullptr;
     }
-    for (Program* program : {&set.mesh, &set.two_sided, &set.billboard}) {
+    for (Program* program : all) {
         const auto location = [program, this](const char* name) { return _gl->glGetUniformLocation(program->id, name); };
         program->view_projection = location("u_view_projection");
         program->camera_position = location("u_camera_position");
@@ -368,7 +389,8 @@ Renderer3D::Programs* Renderer3D::programs_for(Environment3D::FogMode fog_mode)
     return &set;
 }
 
-GLuint Renderer3D::build_program(const QByteArray& defines, const char* vertex_body, const char* fragment_body)
+GLuint Renderer3D::build_program(const QByteArray& defines, const char* vertex_prelude, const char* vertex_body,
+                                 const char* fragment_body)
 {
     const char* header = _is_es ? ES_HEADER : CORE_HEADER;
     auto compile = [&](GLenum type, std::initializer_list<const char*> parts) -> GLuint {
@@ -387,7 +409,8 @@ GLuint Renderer3D::build_program(const QByteArray& defines, const char* vertex_b
         }
         return shader;
     };
-    const GLuint vertex = compile(GL_VERTEX_SHADER, {header, defines.constData(), vertex_body});
+    const GLuint vertex =
+        compile(GL_VERTEX_SHADER, {header, defines.constData(), FOG_FUNCTION, vertex_prelude, vertex_body});
     const GLuint fragment = compile(GL_FRAGMENT_SHADER, {header, defines.constData(), FOG_FUNCTION, fragment_body});
     GLuint program = 0;
     if (vertex != 0 && fragment != 0) {
@@ -442,7 +465,7 @@ void Renderer3D::release()
         _billboard_vao = 0;
     }
     for (Programs& set : _programs) {
-        for (Program* program : {&set.mesh, &set.two_sided, &set.billboard}) {
+        for (Program* program : {&set.mesh, &set.mesh_pixel_fog, &set.two_sided, &set.billboard}) {
             if (program->id != 0) {
                 _gl->glDeleteProgram(program->id);
             }
@@ -615,7 +638,7 @@ void Renderer3D::draw_mesh_batches(const std::vector<RenderList::MeshBatch>& bat
         const GpuMesh* gpu = mesh_buffers(*batch.mesh);
         const Material& material = batch.node->material();
         const bool one_sided = material.cull_mode == Material::CullMode::Back;
-        Program& program = one_sided ? _active->mesh : _active->two_sided;
+        Program& program = !one_sided ? _active->two_sided : batch.pixel_fog ? _active->mesh_pixel_fog : _active->mesh;
         use_mesh_program(program, scene);
         const QVector3D emission = rgb(material.emission, material.emission_energy);
         _gl->glUniform3f(program.emission, emission.x(), emission.y(), emission.z());
@@ -629,13 +652,9 @@ void Renderer3D::draw_mesh_batches(const std::vector<RenderList::MeshBatch>& bat
         _gl->glBindVertexArray(gpu->vao);
         _gl->glBindBuffer(GL_ARRAY_BUFFER, _mesh_instance_buffer);
         const size_t base = size_t(batch.first) * size_t(stride);
-        for (GLuint i = 0; i < 4; ++i) {
+        for (GLuint i = 0; i < 3; ++i) {
             _gl->glVertexAttribPointer(ATTR_MODEL + i, 4, GL_FLOAT, GL_FALSE, stride,
                                        offset(base + offsetof(RenderList::MeshInstanceData, model) + 16 * i));
-        }
-        for (GLuint i = 0; i < 3; ++i) {
-            _gl->glVertexAttribPointer(ATTR_NORMAL_MATRIX + i, 4, GL_FLOAT, GL_FALSE, stride,
-                                       offset(base + offsetof(RenderList::MeshInstanceData, normal) + 16 * i));
         }
         _gl->glVertexAttribPointer(ATTR_COLOR, 4, GL_FLOAT, GL_FALSE, stride,
                                    offset(base + offsetof(RenderList::MeshInstanceData, color)));

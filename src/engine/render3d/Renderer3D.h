@@ -86,6 +86,8 @@ private:
     // The programs for one kind of fog.
     struct Programs {
         Program mesh;
+        // For large surfaces: fogged per pixel.
+        Program mesh_pixel_fog;
         Program two_sided;
         Program billboard;
         bool built = false;
@@ -100,7 +102,8 @@ private:
 
     // Built on first use; nullptr (warned about) when a shader does not build.
     Programs* programs_for(Environment3D::FogMode fog_mode);
-    GLuint build_program(const QByteArray& defines, const char* vertex_body, const char* fragment_body);
+    GLuint build_program(const QByteArray& defines, const char* vertex_prelude, const char* vertex_body,
+                         const char* fragment_body);
     void set_frame_uniforms(const Program& program, const Scene3D& scene);
     // Makes the program current, with this frame's uniforms.
     void use_mesh_program(Program& program, const Scene3D& scene);
