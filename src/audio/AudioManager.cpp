@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -72,7 +73,7 @@ AudioManager::AudioManager(const Settings& settings, QObject* parent)
     _sounds.ambience = load_packaged(QStringLiteral("snow_ambient.wav"));
     _sounds.impact = load_packaged(QStringLiteral("snowball_impact.mp3"));
     _sounds.footsteps = load_packaged(QStringLiteral("snow_footsteps.mp3"));
-    _sounds.music = load_packaged(QStringLiteral("lobby_theme.mp3"));
+    _sounds.music = load_packaged(QStringLiteral("lobby_theme.mp3"), Loading::Streamed);
 
     // Every voice is made now and reused: none is created while sounds play.
     _effects = std::make_unique<EffectVoices>(*_device, MAX_SFX_PLAYERS, QStringLiteral("SFXPlayer_"), this);
@@ -121,7 +122,7 @@ AudioManager* AudioManager::get()
 
 // --- start-up ---
 
-std::shared_ptr<const AudioClip> AudioManager::load_packaged(const QString& file_name) const
+std::shared_ptr<const AudioClip> AudioManager::load_packaged(const QString& file_name, Loading loading) const
 {
     const QString path = _settings.sounds_dir + u'/' + file_name;
     QFile file(path);
@@ -129,12 +130,17 @@ std::shared_ptr<const AudioClip> AudioManager::load_packaged(const QString& file
         Log::warning(QStringLiteral("[AudioManager] Sound %1 is missing; what uses it stays silent.").arg(path));
         return nullptr;
     }
-    const std::optional<DecodedSound> sound = SoundDecoder::decode_bytes(file.readAll());
-    if (!sound) {
-        Log::warning(QStringLiteral("[AudioManager] Sound %1 cannot be decoded; what uses it stays silent.").arg(path));
-        return nullptr;
+    const QByteArray bytes = file.readAll();
+    std::shared_ptr<const AudioClip> clip;
+    if (loading == Loading::Streamed) {
+        clip = AudioClip::create_streamed(*_device, bytes, file_name);
+    } else if (const std::optional<DecodedSound> sound = SoundDecoder::decode_bytes(bytes)) {
+        clip = AudioClip::create(*_device, *sound, file_name);
     }
-    return AudioClip::create(*_device, *sound, file_name);
+    if (!clip) {
+        Log::warning(QStringLiteral("[AudioManager] Sound %1 cannot be decoded; what uses it stays silent.").arg(path));
+    }
+    return clip;
 }
 
 std::shared_ptr<const AudioClip> AudioManager::load_cached_music() const
@@ -144,13 +150,19 @@ std::shared_ptr<const AudioClip> AudioManager::load_cached_music() const
     if (path.isEmpty() || !info.isFile() || info.size() < LobbyMusicCheck::MIN_MUSIC_BYTES) {
         return nullptr;
     }
-    const std::optional<DecodedSound> sound = SoundDecoder::decode_file(path);
-    if (!sound || sound->container != DecodedSound::Container::Mp3) {
+    // The file is held encoded and decoded as it plays; a file larger than any download could
+    // be is not ours.
+    QFile file(path);
+    const bool readable = info.size() <= LobbyMusicCheck::MAX_MUSIC_BYTES && file.open(QIODevice::ReadOnly);
+    const std::shared_ptr<const AudioClip> clip =
+        readable ? AudioClip::create_streamed(*_device, file.read(std::min(file.size(), LobbyMusicCheck::MAX_MUSIC_BYTES)), path)
+                 : nullptr;
+    if (!clip || clip->container() != DecodedSound::Container::Mp3) {
         Log::warning(QStringLiteral("[AudioManager] The cached BGM %1 is not a playable MP3; it is not used.").arg(path));
         return nullptr;
     }
     Log::print(QStringLiteral("[AudioManager] Loaded cached BGM (%1 KB) from %2").arg(info.size() / 1024).arg(path));
-    return AudioClip::create(*_device, *sound, path);
+    return clip;
 }
 
 void AudioManager::apply_saved_mute()
@@ -344,9 +356,12 @@ void AudioManager::start_server_music_check()
     _music_check->start(url, _music_from_cache);
 }
 
-void AudioManager::use_downloaded_music(const DecodedSound& sound, const QString& name)
+void AudioManager::use_downloaded_music(const QByteArray& music, const QString& name)
 {
-    std::shared_ptr<const AudioClip> stream = AudioClip::create(*_device, sound, name);
+    std::shared_ptr<const AudioClip> stream = AudioClip::create_streamed(*_device, music, name);
+    if (!stream) {
+        return;
+    }
     if (_music->is_playing()) {
         _music->swap_under_dip(std::move(stream));
         Log::print(QStringLiteral("[AudioManager] Cross-faded to newly updated server BGM."));

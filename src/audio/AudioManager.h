@@ -19,7 +19,6 @@ class EffectVoices;
 class LobbyMusicCheck;
 class MusicPlayer;
 class Tween;
-struct DecodedSound;
 
 // Created at start-up before the first screen, after the frame clock, and reached through
 // AudioManager::get(). Lives for the whole run and keeps sounding while the game is paused.
@@ -90,13 +89,16 @@ private:
         std::shared_ptr<const AudioClip> music;
     };
 
-    std::shared_ptr<const AudioClip> load_packaged(const QString& file_name) const;
+    // Effects are decoded whole (short, and played at once when asked for); the music is kept
+    // encoded and decoded as it plays.
+    enum class Loading { Decoded, Streamed };
+    std::shared_ptr<const AudioClip> load_packaged(const QString& file_name, Loading loading = Loading::Decoded) const;
     // The cached server music when it is usable, else nullptr.
     std::shared_ptr<const AudioClip> load_cached_music() const;
     void apply_saved_mute();
     void start_server_music_check();
     QString music_server_url() const;
-    void use_downloaded_music(const DecodedSound& sound, const QString& name);
+    void use_downloaded_music(const QByteArray& music, const QString& name);
 
     // Seconds since the program started, on the frame clock.
     double now() const;

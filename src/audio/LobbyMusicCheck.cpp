@@ -1,6 +1,6 @@
 #include "audio/LobbyMusicCheck.h"
 
-#include "engine/audio/SoundDecoder.h"
+#include "engine/audio/SoundStream.h"
 #include "engine/os/Log.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/UserData.h"
@@ -198,8 +198,11 @@ void LobbyMusicCheck::on_get_finished(QNetworkReply* reply, const MusicCacheMeta
 
 void LobbyMusicCheck::keep_download(const QByteArray& body, const MusicCacheMeta& validators)
 {
-    const std::optional<DecodedSound> sound = SoundDecoder::decode_bytes(body);
-    if (!sound || sound->container != DecodedSound::Container::Mp3) {
+    // Only the start is decoded here: the music is decoded as it plays, so a long track neither
+    // holds the frame up nor fills memory with its samples.
+    const std::optional<DecodedSound::Container> container =
+        SoundStream::probe(body, QStringLiteral("the downloaded BGM"));
+    if (container != DecodedSound::Container::Mp3) {
         Log::print(QStringLiteral("[AudioManager] Downloaded BGM is not a playable MP3 (%1 bytes); "
                                   "the cache and the music stay as they are.")
                        .arg(body.size()));
@@ -220,7 +223,7 @@ void LobbyMusicCheck::keep_download(const QByteArray& body, const MusicCacheMeta
     } else {
         Log::warning(QStringLiteral("[AudioManager] The downloaded BGM could not be saved; it plays for this run only."));
     }
-    emit music_downloaded(*sound, music_file.isEmpty() ? _url.toString() : music_file);
+    emit music_downloaded(body, music_file.isEmpty() ? _url.toString() : music_file);
 }
 
 void LobbyMusicCheck::finish()

@@ -2,8 +2,8 @@
 // Compares the game server's copy of the lobby music with the cached one and downloads it when they differ.
 
 #include "audio/MusicCacheMeta.h"
-#include "engine/audio/DecodedSound.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -13,7 +13,7 @@ class QNetworkReply;
 class QNetworkRequest;
 
 // One HEAD, then a GET when the server's ETag and Content-Length are not those of the cache.
-// A download is kept only when it decodes as MP3: the music file is written whole first and
+// A download is kept only when its start decodes as MP3: the music file is written whole first and
 // its meta file only after that, so the meta never describes a file that is not there.
 class LobbyMusicCheck : public QObject {
     Q_OBJECT
@@ -39,8 +39,9 @@ public:
     bool is_running() const { return _running; }
 
 signals:
-    // A download that decodes as MP3, named after the cache file it was saved to (or meant for).
-    void music_downloaded(const DecodedSound& sound, const QString& name);
+    // A download whose start decodes as MP3 (its bytes), named after the cache file it was saved
+    // to (or meant for).
+    void music_downloaded(const QByteArray& music, const QString& name);
     // The check is over, whatever the outcome.
     void finished();
 

@@ -3,6 +3,15 @@
 #include "engine/Tween.h"
 #include "engine/audio/AudioVoice.h"
 
+#include <QTimer>
+
+namespace {
+
+// Without a frame clock the stream is fed on a timer of about a frame.
+constexpr int FEED_INTERVAL_MS = 16;
+
+}  // namespace
+
 MusicPlayer::MusicPlayer(const AudioDevice& device, const QString& voice_name, double start_db, QObject* parent)
     : QObject(parent), _voice(new AudioVoice(device, this)), _target_db(start_db)
 {
@@ -10,6 +19,14 @@ MusicPlayer::MusicPlayer(const AudioDevice& device, const QString& voice_name, d
     _voice->set_volume_db(start_db);
     // The music loops over its whole length for as long as it has a stream.
     _voice->set_looping(true);
+    // The music is decoded a little at a time as it plays, every frame, paused or not.
+    if (SceneTree* tree = SceneTree::get()) {
+        connect(tree, &SceneTree::process_frame, this, [this] { _voice->feed(); });
+    } else {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] { _voice->feed(); });
+        timer->start(FEED_INTERVAL_MS);
+    }
 }
 
 void MusicPlayer::set_stream(std::shared_ptr<const AudioClip> stream)

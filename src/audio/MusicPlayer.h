@@ -12,7 +12,7 @@ class AudioDevice;
 class AudioVoice;
 class Tween;
 
-// Fades run on the frame clock and keep running while the game is paused. A new fade stops
+// A streamed clip (AudioClip::create_streamed) is fed every frame, paused or not. Fades run on the frame clock and keep running while the game is paused. A new fade stops
 // the running one; a stream swap waiting inside a dip is done at once when that happens, so a
 // later fade never leaves the old music playing.
 class MusicPlayer : public QObject {

@@ -1,9 +1,10 @@
 // libFuzzer: the lobby music as the server may send it and its cache meta file as the disk may
-// hold it. The first byte picks which; the rest is the download's bytes (decoded as the check
-// decodes a download before keeping it) or the meta file's content.
+// hold it. The first byte picks which; the rest is the download's bytes (probed as the check
+// probes a download before keeping it, then read block by block and round its loop as the music
+// plays it) or the meta file's content.
 
 #include "audio/MusicCacheMeta.h"
-#include "engine/audio/SoundDecoder.h"
+#include "engine/audio/SoundStream.h"
 #include "FuzzApp.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -34,9 +36,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     if (data[0] % 2 == 0) {
-        const std::optional<DecodedSound> sound = SoundDecoder::decode_bytes(bytes);
-        if (sound && sound->channels > SoundDecoder::MAX_CHANNELS) {
+        SoundStream::probe(bytes, QStringLiteral("download"));
+        const std::unique_ptr<SoundStream> stream = SoundStream::open(bytes, QStringLiteral("download"));
+        if (!stream) {
+            return 0;
+        }
+        if (stream->channels() < 1 || stream->channels() > SoundStream::MAX_CHANNELS) {
             std::abort();
+        }
+        // Two passes, the second after a turn to the start, as a looping voice reads them.
+        constexpr qint64 BLOCK_FRAMES = 4096;
+        std::vector<int16_t> block(size_t(BLOCK_FRAMES * stream->channels()));
+        for (int pass = 0; pass < 2; ++pass) {
+            while (stream->read(block.data(), BLOCK_FRAMES) > 0) {
+            }
+            if (!stream->rewind()) {
+                break;
+            }
         }
         return 0;
     }

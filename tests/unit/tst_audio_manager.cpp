@@ -533,6 +533,14 @@ void TestAudioManager::cached_music_is_used_from_10000_bytes_data()
     QTest::newRow("whole cached file") << theme << true;
     QTest::newRow("cached WAV: the packaged theme") << resource(QStringLiteral("snow_ambient.wav")) << false;
     QTest::newRow("cached web page: the packaged theme") << QByteArray("<html></html>").repeated(1000) << false;
+    QByteArray noisy = theme;
+    noisy.replace(theme.size() / 2, 20000, QByteArray(20000, '\x5a'));
+    QTest::newRow("noise in the middle: the cached file, played up to the noise") << noisy << true;
+    QTest::newRow("web page after an MP3's first 10 000 bytes: the cached file")
+        << theme.left(10000) + QByteArray("<html></html>").repeated(1000) << true;
+    // More than a download may bring (16 MB) is not a file the client wrote.
+    QTest::newRow("16 MB and one byte: the packaged theme")
+        << theme + QByteArray(16 * 1024 * 1024 + 1 - theme.size(), '\0') << false;
 }
 
 void TestAudioManager::cached_music_is_used_from_10000_bytes()

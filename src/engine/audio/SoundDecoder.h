@@ -2,6 +2,7 @@
 // Decodes WAV and MP3 (and the other formats libsndfile reads) from a file or from bytes in memory.
 
 #include "engine/audio/DecodedSound.h"
+#include "engine/audio/SoundStream.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,8 +13,7 @@ class SoundDecoder {
 public:
     SoundDecoder() = delete;
 
-    // Mono and stereo only: what the output takes without a mixing step of our own.
-    static constexpr int MAX_CHANNELS = 2;
+    static constexpr int MAX_CHANNELS = SoundStream::MAX_CHANNELS;
     // Ten minutes of 48 kHz stereo; a longer sound is cut there rather than filling memory.
     static constexpr qint64 MAX_SAMPLES = qint64(48000) * 2 * 600;
 
