@@ -8,7 +8,10 @@
 #include "arena/components/SnowballProjectile.h"
 #include "engine/SceneTree.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render3d/Camera3D.h"
 #include "engine/render3d/MeshInstance3D.h"
+#include "engine/render3d/RenderList.h"
+#include "engine/render3d/Scene3D.h"
 #include "engine/render3d/Particles3D.h"
 #include "rules/TeamId.h"
 
@@ -104,6 +107,8 @@ private slots:
     void character_waddles_while_moving_and_lies_down_while_dead();
     void hit_flash_fades_back_to_the_body_colours();
     void launcher_recoils_and_returns();
+    void character_keeps_its_detail_at_play_distance_data();
+    void character_keeps_its_detail_at_play_distance();
 
     void flight_falls_after_the_drop_start_data();
     void flight_falls_after_the_drop_start();
@@ -322,7 +327,7 @@ void TestComponents::character_waddles_while_moving_and_lies_down_while_dead()
 void TestComponents::hit_flash_fades_back_to_the_body_colours()
 {
     const auto seal = make<ArenaCharacter>(ComponentFactory::SEAL_CHARACTER);
-    const auto* head = qobject_cast<const MeshInstance3D*>(seal->find_child(QStringLiteral("VisualRoot/Head")));
+    const auto* head = qobject_cast<const MeshInstance3D*>(seal->find_child(QStringLiteral("VisualRoot/Fur")));
     QVERIFY(head != nullptr);
     const Material original = head->material();
 
@@ -353,6 +358,48 @@ void TestComponents::launcher_recoils_and_returns()
     penguin->play_fire();
     _tree->advance_seconds(ArenaCharacter::RECOIL_SECONDS + 0.1);
     QVERIFY2(near(launcher->position(), rest), qPrintable(text(launcher->position())));
+}
+
+void TestComponents::character_keeps_its_detail_at_play_distance_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("penguin") << QString::fromLatin1(ComponentFactory::PENGUIN_CHARACTER);
+    QTest::newRow("seal") << QString::fromLatin1(ComponentFactory::SEAL_CHARACTER);
+}
+
+void TestComponents::character_keeps_its_detail_at_play_distance()
+{
+    QFETCH(QString, path);
+    // The arena's camera: 70 degrees over a 720-pixel-high view, 4.4 m behind the own character.
+    Scene3D scene;
+    auto* camera = new Camera3D(scene.root());
+    camera->set_fov(70.0f);
+    scene.set_camera(camera);
+    Node3D* character = ComponentFactory::create(path);
+    scene.root()->add_child(character);
+    const QList<MeshInstance3D*> parts = character->findChildren<MeshInstance3D*>();
+    QVERIFY(!parts.isEmpty());
+    const auto drawn_triangles = [&](float distance) {
+        // The camera at the origin looks along +z; the figure stands that far in front of it.
+        character->set_position({0.0f, 0.0f, distance});
+        RenderList list;
+        list.build(scene, QSize(1280, 720));
+        size_t triangles = 0;
+        int full_detail = 0;
+        for (const RenderList::MeshBatch& batch : list.opaque_batches()) {
+            triangles += (*batch.mesh)->indices().size() / 3 * size_t(batch.count);
+            full_detail += *batch.mesh == batch.node->mesh() ? batch.count : 0;
+        }
+        return std::make_pair(triangles, full_detail);
+    };
+
+    // Seen from behind as the own character: every part at its full detail.
+    const auto [near_triangles, near_full] = drawn_triangles(4.4f);
+    QCOMPARE(near_full, int(parts.size()));
+    // At the far end of a field, 30 m away, a small fraction of that.
+    const size_t far_triangles = drawn_triangles(30.0f).first;
+    QVERIFY2(far_triangles * 3 < near_triangles, qPrintable(QStringLiteral("%1 of %2").arg(far_triangles).arg(near_triangles)));
+    QVERIFY(far_triangles > 0);
 }
 
 // --- snowballs ---

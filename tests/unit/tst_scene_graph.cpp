@@ -440,6 +440,84 @@ private slots:
         QVERIFY(body->coarser());
     }
 
+    void merged_pieces_sit_where_their_nodes_would()
+    {
+        // A ball squashed to half its height and lifted 1 m, and a box turned a quarter about y.
+        QMatrix4x4 ball;
+        ball.translate(0, 1, 0);
+        ball.scale(1, 0.5f, 1);
+        QMatrix4x4 bar;
+        bar.translate(2, 0, 0);
+        bar.rotate(90, 0, 1, 0);
+        const MeshPtr merged = Mesh::merged({{Mesh::sphere(0.5f, 16, 8), ball}, {Mesh::box({2, 0.2f, 0.2f}), bar}});
+        QCOMPARE(int(merged->indices().size()),
+                 int(Mesh::sphere(0.5f, 16, 8)->indices().size() + Mesh::box({1, 1, 1})->indices().size()));
+        QVERIFY2(fuzzy_equal(merged->aabb_min(), QVector3D(-0.5f, -0.1f, -1.0f), 1e-3f), qPrintable(describe(merged->aabb_min())));
+        QVERIFY2(fuzzy_equal(merged->aabb_max(), QVector3D(2.1f, 1.25f, 1.0f), 1e-3f), qPrintable(describe(merged->aabb_max())));
+        // Normals stay unit and outward through the squash; faces still wind outward.
+        const auto& vs = merged->vertices();
+        const auto& is = merged->indices();
+        for (const Mesh::Vertex& v : vs) {
+            QVERIFY2(std::abs(v.normal.length() - 1.0f) < EPS, qPrintable(describe(v.normal)));
+            const QVector3D centre = v.position.x() > 1.0f ? QVector3D(2, 0, 0) : QVector3D(0, 1, 0);
+            QVERIFY2(QVector3D::dotProduct(v.normal, v.position - centre) > 0.0f, qPrintable(describe(v.position)));
+        }
+        for (size_t t = 0; t < is.size(); t += 3) {
+            const QVector3D a = vs[is[t]].position, b = vs[is[t + 1]].position, c = vs[is[t + 2]].position;
+            const QVector3D normals = vs[is[t]].normal + vs[is[t + 1]].normal + vs[is[t + 2]].normal;
+            QVERIFY(QVector3D::dotProduct(QVector3D::crossProduct(b - a, c - a), normals) > 0.0f);
+        }
+        // The same pieces give the same mesh.
+        QCOMPARE(Mesh::merged({{Mesh::sphere(0.5f, 16, 8), ball}, {Mesh::box({2, 0.2f, 0.2f}), bar}}), merged);
+    }
+
+    void merged_pieces_drop_detail_together_data()
+    {
+        // A body of radius 0.34 and an eye highlight of radius 0.014 beside it, at a given size of
+        // a metre on screen: each takes the segments that keep its outline within half a pixel at
+        // the merged version's size; the highlight leaves once it is under a pixel across.
+        QTest::addColumn<float>("pixels_per_metre");
+        QTest::addColumn<int>("body_segments");
+        QTest::addColumn<int>("highlight_segments");  // 0: left out
+        QTest::newRow("120 px/m: everything at full detail") << 120.0f << 22 << 6;
+        QTest::newRow("50 px/m: the body at 16") << 50.0f << 16 << 6;
+        QTest::newRow("25 px/m: body at 10, highlight under a pixel") << 25.0f << 10 << 0;
+    }
+
+    void merged_pieces_drop_detail_together()
+    {
+        QFETCH(float, pixels_per_metre);
+        QFETCH(int, body_segments);
+        QFETCH(int, highlight_segments);
+        QMatrix4x4 beside;
+        beside.translate(0.5f, 0, 0);
+        const MeshPtr figure = Mesh::merged({{Mesh::sphere(0.34f), QMatrix4x4()}, {Mesh::sphere(0.014f), beside}});
+        SceneFixture f;
+        f.add(figure, Material::coloured(Qt::red), {0, 0, 469.2f / pixels_per_metre});
+        f.build();
+        QCOMPARE(int(f.list.opaque_batches().size()), 1);
+        size_t expected = Mesh::sphere(0.34f, body_segments, body_segments / 2)->indices().size();
+        if (highlight_segments > 0) {
+            expected += Mesh::sphere(0.014f, highlight_segments, highlight_segments / 2)->indices().size();
+        }
+        QCOMPARE((*f.list.opaque_batches().front().mesh)->indices().size(), expected);
+    }
+
+    void a_figure_too_small_to_show_draws_nothing()
+    {
+        // Two eye highlights alone: a hundred metres away they are a tenth of a pixel.
+        QMatrix4x4 beside;
+        beside.translate(0.1f, 0, 0);
+        const MeshPtr shine = Mesh::merged({{Mesh::sphere(0.014f), QMatrix4x4()}, {Mesh::sphere(0.014f), beside}});
+        SceneFixture f;
+        f.add(shine, Material::coloured(Qt::white), {0, 0, 100});
+        f.add(shine, Material::coloured(Qt::white), {0, 0, 3});
+        f.build();
+        QCOMPARE(f.list.instance_count(), 1);
+        QCOMPARE(int(f.list.opaque_batches().size()), 1);
+        QCOMPARE(*f.list.opaque_batches().front().mesh, shine);
+    }
+
     void far_instances_draw_a_coarser_mesh()
     {
         SceneFixture f;

@@ -1,10 +1,11 @@
 #include "arena/components/ArenaCharacter.h"
 
 #include "arena/components/HealthBar3D.h"
-#include "arena/components/MeshParts.h"
+#include "arena/components/MergedParts.h"
 #include "engine/SceneTree.h"
 #include "engine/Tween.h"
 #include "engine/render3d/Label3D.h"
+#include "engine/render3d/MeshInstance3D.h"
 
 #include <QtMath>
 
@@ -126,19 +127,21 @@ void ArenaCharacter::build_launcher(const QVector3D& mount, const QColor& accent
     _launcher = launcher;
     _launcher_rest = mount;
 
-    // Cylinders stand along +y; turned +90 degrees about x they lie along +z, the aim.
+    // Cylinders stand along +y; turned +90 degrees about x they lie along +z, the aim. The
+    // launcher recoils as a whole, so its pieces merge by colour under it.
     const QVector3D along_z(90.0f, 0.0f, 0.0f);
-    MeshParts::add(launcher, QStringLiteral("Tube"), Mesh::cylinder(0.075f, 0.075f, 0.56f),
-                   Material::coloured(accent), {0.0f, 0.0f, 0.06f}, along_z);
-    MeshParts::add(launcher, QStringLiteral("Mouth"), Mesh::torus(0.06f, 0.1f), Material::coloured(LAUNCHER_DARK),
-                   {0.0f, 0.0f, 0.34f}, along_z);
-    MeshParts::add(launcher, QStringLiteral("BackCap"), Mesh::cylinder(0.085f, 0.085f, 0.07f),
-                   Material::coloured(LAUNCHER_DARK), {0.0f, 0.0f, -0.22f}, along_z);
-    MeshParts::add(launcher, QStringLiteral("Grip"), Mesh::box({0.05f, 0.15f, 0.06f}),
-                   Material::coloured(LAUNCHER_DARK), {0.0f, -0.12f, 0.02f});
-    MeshParts::add(launcher, QStringLiteral("Sight"), Mesh::box({0.03f, 0.05f, 0.1f}), Material::coloured(SNOW),
-                   {0.0f, 0.095f, -0.02f});
-    MeshParts::add_sphere(launcher, QStringLiteral("LoadedBall"), 0.058f, 0.116f, SNOW, {0.0f, 0.0f, 0.31f});
+    MergedParts tube(QStringLiteral("Tube"), Material::coloured(accent));
+    MergedParts dark(QStringLiteral("Fittings"), Material::coloured(LAUNCHER_DARK));
+    MergedParts snow(QStringLiteral("SightAndBall"), Material::coloured(SNOW));
+    tube.add(Mesh::cylinder(0.075f, 0.075f, 0.56f), {0.0f, 0.0f, 0.06f}, along_z);
+    dark.add(Mesh::torus(0.06f, 0.1f), {0.0f, 0.0f, 0.34f}, along_z);
+    dark.add(Mesh::cylinder(0.085f, 0.085f, 0.07f), {0.0f, 0.0f, -0.22f}, along_z);
+    dark.add(Mesh::box({0.05f, 0.15f, 0.06f}), {0.0f, -0.12f, 0.02f});
+    snow.add(Mesh::box({0.03f, 0.05f, 0.1f}), {0.0f, 0.095f, -0.02f});
+    snow.add_sphere(0.058f, 0.116f, {0.0f, 0.0f, 0.31f});
+    for (const MergedParts* parts : {&tube, &dark, &snow}) {
+        parts->add_to(launcher);
+    }
 
     auto* muzzle = new Node3D(launcher);
     muzzle->set_name(QStringLiteral("MuzzlePoint"));

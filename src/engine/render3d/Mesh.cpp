@@ -278,9 +278,9 @@ std::shared_ptr<const Mesh> cached(const Key& key, const std::function<std::shar
 float non_negative(float value) { return std::max(value, 0.0f); }
 
 // A round shape at `segments` round its largest circle (of radius `radius`), followed by the
-// versions that keep the outline within the error at each halving of a metre's size on screen:
-// a shape twice as far needs about 1/sqrt(2) of the segments, so each level has about half the
-// triangles of the one before. make(segments) builds one.
+// versions that keep the outline within the error at each LEVEL_SIZE_STEP smaller size of a
+// metre on screen (the segments needed go with the square root of the size, the triangles with
+// the size itself); steps that need no fewer segments make no version. make(segments) builds one.
 std::shared_ptr<const Mesh> with_coarser_versions(float radius, int segments,
                                                   const std::function<std::shared_ptr<Mesh>(int)>& make)
 {
@@ -298,6 +298,90 @@ std::shared_ptr<const Mesh> with_coarser_versions(float radius, int segments,
         level->set_coarser(std::move(next), Mesh::pixels_per_metre_for_segments(radius, coarser));
         level = next_level;
         current = coarser;
+    }
+    return finest;
+}
+
+float largest_stretch(const QMatrix4x4& m)
+{
+    return std::max({m.column(0).toVector3D().length(), m.column(1).toVector3D().length(),
+                     m.column(2).toVector3D().length()});
+}
+
+// The version of a piece's mesh that is good enough at this size of a metre on screen, or none
+// when the piece shows smaller than MIN_PIECE_PIXELS across. The same walk as the renderer's.
+const Mesh* version_of_piece(const Mesh::Piece& piece, float pixels_per_metre)
+{
+    const float pixels = pixels_per_metre * largest_stretch(piece.transform);
+    const Mesh* mesh = piece.mesh.get();
+    if (2.0f * mesh->bounding_radius() * pixels < Mesh::MIN_PIECE_PIXELS) {
+        return nullptr;
+    }
+    while (mesh->coarser() && pixels < mesh->coarser_below_pixels_per_metre()) {
+        mesh = mesh->coarser().get();
+    }
+    return mesh;
+}
+
+std::shared_ptr<Mesh> merge_versions(const std::vector<Mesh::Piece>& pieces, const std::vector<const Mesh*>& versions)
+{
+    Builder b;
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const Mesh* mesh = versions[p];
+        if (mesh == nullptr) {
+            continue;
+        }
+        const QMatrix4x4& transform = pieces[p].transform;
+        const QMatrix3x3 normal_matrix = transform.normalMatrix();
+        // A mirroring transform turns the faces inside out unless their winding turns too.
+        const bool mirrored = transform.determinant() < 0.0;
+        const quint32 first = quint32(b.vertices.size());
+        for (const Mesh::Vertex& v : mesh->vertices()) {
+            const QVector3D& n = v.normal;
+            const QVector3D normal(normal_matrix(0, 0) * n.x() + normal_matrix(0, 1) * n.y() + normal_matrix(0, 2) * n.z(),
+                                   normal_matrix(1, 0) * n.x() + normal_matrix(1, 1) * n.y() + normal_matrix(1, 2) * n.z(),
+                                   normal_matrix(2, 0) * n.x() + normal_matrix(2, 1) * n.y() + normal_matrix(2, 2) * n.z());
+            b.add(transform.map(v.position), normal.normalized());
+        }
+        const std::vector<quint32>& indices = mesh->indices();
+        for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+            if (mirrored) {
+                b.add_triangle(first + indices[t], first + indices[t + 2], first + indices[t + 1]);
+            } else {
+                b.add_triangle(first + indices[t], first + indices[t + 1], first + indices[t + 2]);
+            }
+        }
+    }
+    return finish(b);
+}
+
+std::shared_ptr<const Mesh> make_merged(const std::vector<Mesh::Piece>& pieces)
+{
+    std::vector<const Mesh*> versions;
+    for (const Mesh::Piece& piece : pieces) {
+        versions.push_back(piece.mesh.get());
+    }
+    std::shared_ptr<Mesh> finest = merge_versions(pieces, versions);
+    Mesh* level = finest.get();
+    for (float pixels_per_metre = Mesh::REFERENCE_PIXELS_PER_METRE / Mesh::LEVEL_SIZE_STEP;; pixels_per_metre /= Mesh::LEVEL_SIZE_STEP) {
+        std::vector<const Mesh*> coarser;
+        bool any = false;
+        for (const Mesh::Piece& piece : pieces) {
+            coarser.push_back(version_of_piece(piece, pixels_per_metre));
+            any = any || coarser.back() != nullptr;
+        }
+        if (coarser == versions) {
+            continue;
+        }
+        // The last version may hold no piece at all: the renderer draws nothing for it.
+        std::shared_ptr<Mesh> next = merge_versions(pieces, coarser);
+        Mesh* next_level = next.get();
+        level->set_coarser(std::move(next), pixels_per_metre);
+        level = next_level;
+        versions = std::move(coarser);
+        if (!any) {
+            break;
+        }
     }
     return finest;
 }
@@ -443,4 +527,30 @@ std::shared_ptr<const Mesh> Mesh::prism(const QVector3D& size)
 {
     const QVector3D s(non_negative(size.x()), non_negative(size.y()), non_negative(size.z()));
     return cached({Kind::Prism, s.x(), s.y(), s.z()}, [&] { return make_prism(s); });
+}
+
+std::shared_ptr<const Mesh> Mesh::merged(const std::vector<Piece>& pieces)
+{
+    // Keyed by the pieces' meshes and transforms; the primitives are shared, so equal figures
+    // give equal keys.
+    std::vector<float> key;
+    std::vector<Piece> kept;
+    for (const Piece& piece : pieces) {
+        if (!piece.mesh) {
+            continue;
+        }
+        kept.push_back(piece);
+        const quint64 id = piece.mesh->id();
+        key.push_back(float(id & 0xffffffu));
+        key.push_back(float(id >> 24));
+        key.insert(key.end(), piece.transform.constData(), piece.transform.constData() + 16);
+    }
+    static std::mutex mutex;
+    static std::map<std::vector<float>, std::shared_ptr<const Mesh>> cache;
+    const std::lock_guard lock(mutex);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        it = cache.emplace(std::move(key), make_merged(kept)).first;
+    }
+    return it->second;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Triangle geometry with normals and bounds; the primitive shapes are generated once and shared.
 
+#include <QMatrix4x4>
 #include <QVector2D>
 #include <QVector3D>
 
@@ -26,12 +27,22 @@ public:
     // How far a drawn outline may stray from the true circle, in pixels.
     static constexpr float MAX_OUTLINE_ERROR_PIXELS = 0.5f;
     // Each coarser version is made for a metre this many times smaller on screen than the one
-    // before it.
-    static constexpr float LEVEL_SIZE_STEP = 2.0f;
+    // before it: square root of two, so a shape drawn by its version never has more than about
+    // 1.4 times the triangles its size needs, while the versions in use stay few enough to batch.
+    static constexpr float LEVEL_SIZE_STEP = 1.41421356f;
+
+    // Pieces smaller than this across on screen drop out of a merged mesh's coarser versions.
+    static constexpr float MIN_PIECE_PIXELS = 1.0f;
 
     struct Vertex {
         QVector3D position;
         QVector3D normal;
+    };
+
+    // A mesh placed by a transform, one part of a merged mesh.
+    struct Piece {
+        std::shared_ptr<const Mesh> mesh;
+        QMatrix4x4 transform;
     };
 
     Mesh(std::vector<Vertex> vertices, std::vector<quint32> indices);
@@ -80,6 +91,12 @@ public:
                                              int ring_segments = DETAIL_BY_SIZE);
     // A triangle in XY (apex at the top centre) extruded along Z.
     static std::shared_ptr<const Mesh> prism(const QVector3D& size);
+
+    // The pieces as one mesh, drawn in one go. Its coarser versions follow the LEVEL_SIZE_STEP
+    // steps of the size on screen: in each, every piece takes the coarser version of itself that is good
+    // enough there (so the whole set drops detail together) and pieces smaller than
+    // MIN_PIECE_PIXELS across are left out. The same pieces return the same mesh.
+    static std::shared_ptr<const Mesh> merged(const std::vector<Piece>& pieces);
 
 private:
     quint64 _id;

@@ -167,7 +167,6 @@ void RenderList::add_mesh(const MeshInstance3D* node, const QMatrix4x4& world)
         ++_culled;
         return;
     }
-    _matrices.push_back(world);
     const float depth = QVector3D::dotProduct(centre - _camera_position, _camera_forward);
     const std::shared_ptr<const Mesh>* chosen = &node->mesh();
     if ((*chosen)->coarser() && depth > 0.0f) {
@@ -177,7 +176,12 @@ void RenderList::add_mesh(const MeshInstance3D* node, const QMatrix4x4& world)
         while ((*chosen)->coarser() && pixels_per_metre < (*chosen)->coarser_below_pixels_per_metre()) {
             chosen = &(*chosen)->coarser();
         }
+        // Too small on screen for any of its pieces to show.
+        if ((*chosen)->indices().empty()) {
+            return;
+        }
     }
+    _matrices.push_back(world);
     const bool pixel_fog = 2.0f * std::max({extent.x(), extent.y(), extent.z()}) > PIXEL_FOG_ABOVE_METRES;
     const MeshItem item{chosen, (*chosen)->id(), node->material_batch_key(), depth, int(_matrices.size() - 1), node,
                         pixel_fog};

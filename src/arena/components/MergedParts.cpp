@@ -1,0 +1,29 @@
+#include "arena/components/MergedParts.h"
+
+#include "arena/components/MeshParts.h"
+#include "engine/render3d/MeshInstance3D.h"
+#include "engine/render3d/Node3D.h"
+
+MergedParts::MergedParts(const QString& name, const Material& material) : _name(name), _material(material) {}
+
+void MergedParts::add(std::shared_ptr<const Mesh> mesh, const QVector3D& position, const QVector3D& rotation_degrees,
+                      const QVector3D& scale)
+{
+    // A node's own transform, so a piece sits exactly where it would as a child node.
+    Node3D placement;
+    placement.set_position(position);
+    placement.set_rotation_degrees(rotation_degrees);
+    placement.set_scale(scale);
+    _pieces.push_back({std::move(mesh), placement.transform()});
+}
+
+void MergedParts::add_sphere(float radius, float height, const QVector3D& position)
+{
+    const float squash = radius > 0.0f ? height / (2.0f * radius) : 1.0f;
+    add(Mesh::sphere(radius), position, {}, {1.0f, squash, 1.0f});
+}
+
+MeshInstance3D* MergedParts::add_to(Node3D* parent) const
+{
+    return MeshParts::add(parent, _name, Mesh::merged(_pieces), _material, {});
+}
