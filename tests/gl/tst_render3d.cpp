@@ -95,6 +95,21 @@ private slots:
         QCOMPARE(f.viewport.stats().instances, 1);
     }
 
+    void a_new_size_draws_in_full()
+    {
+        Fixture f;
+        f.add_box({0, 0, 4}, Material::coloured(Qt::red));
+        // Shrinking, growing and going back: each frame is whole, in its own size.
+        for (const QSize& size : {QSize(64, 48), QSize(30, 20), QSize(100, 60), QSize(64, 48)}) {
+            const QImage image = f.viewport.render_image(size);
+            QCOMPARE(image.size(), size);
+            const QColor c = centre(image);
+            QVERIFY2(c.red() > 240 && c.green() < 10 && c.blue() < 10, qPrintable(describe(c)));
+            const QPoint far_corner(size.width() - 1, size.height() - 1);
+            QVERIFY2(near_color(image.pixelColor(far_corner), BACKGROUND), qPrintable(describe(image.pixelColor(far_corner))));
+        }
+    }
+
     void faces_away_from_the_sun_get_only_ambient_light()
     {
         Fixture f;

@@ -6,14 +6,15 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
-#include <QOpenGLFramebufferObject>
 #include <QPointer>
 #include <QSurface>
 
 namespace {
 
-// GL_BGRA (desktop GL) and GL_BGRA_EXT (GL_EXT_read_format_bgra) are the same value.
-constexpr GLenum READ_FORMAT_BGRA = 0x80E1;
+// GL_BGRA (desktop GL) and GL_BGRA_EXT (GL_EXT_read_format_bgra, GL_EXT_texture_format_BGRA8888)
+// are the same value; GL_BGRA8_EXT is the sized colour format desktop GL draws BGRA into.
+constexpr GLenum FORMAT_BGRA = 0x80E1;
+constexpr GLenum FORMAT_BGRA8 = 0x93A1;
 
 // Puts back whatever context was current, so drawing a frame from inside another widget's
 // paint leaves that widget's GL state alone.
@@ -54,7 +55,7 @@ FrameReadback::~FrameReadback()
         const CurrentContextGuard guard;
         if (make_current()) {
             _renderer.release();
-            _framebuffer.reset();
+            delete_framebuffer();
         }
     }
 }
@@ -83,20 +84,78 @@ bool FrameReadback::make_current()
 
 bool FrameReadback::prepare_framebuffer(const QSize& pixel_size)
 {
-    if (_framebuffer != nullptr && _framebuffer->size() == pixel_size) {
-        return _framebuffer->bind();
+    QOpenGLExtraFunctions* gl = _context->extraFunctions();
+    if (_framebuffer != 0 && _framebuffer_size == pixel_size) {
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+        return true;
     }
-    _framebuffer = std::make_unique<QOpenGLFramebufferObject>(pixel_size, QOpenGLFramebufferObject::CombinedDepthStencil);
-    if (!_framebuffer->isValid() || !_framebuffer->bind()) {
+    delete_framebuffer();
+    const bool reads_bgra =
+        !_context->isOpenGLES() || _context->hasExtension(QByteArrayLiteral("GL_EXT_read_format_bgra"));
+    const bool draws_bgra =
+        reads_bgra && (!_context->isOpenGLES() || _context->hasExtension(QByteArrayLiteral("GL_EXT_texture_format_BGRA8888")));
+    // Drawn in BGRA where the driver takes it; otherwise in RGBA, which the driver turns into
+    // BGRA pixel by pixel as it reads (or the image holds RGBA where it cannot read BGRA).
+    _reads_bgra = reads_bgra;
+    if (!(draws_bgra && make_framebuffer(pixel_size, true)) && !make_framebuffer(pixel_size, false)) {
         Log::warning(QStringLiteral("[FrameReadback] Cannot make a %1x%2 framebuffer.")
                          .arg(pixel_size.width())
                          .arg(pixel_size.height()));
-        _framebuffer.reset();
         return false;
     }
-    _reads_bgra = !_context->isOpenGLES() || _context->hasExtension(QByteArrayLiteral("GL_EXT_read_format_bgra"));
+    _framebuffer_size = pixel_size;
     _image = QImage(pixel_size, _reads_bgra ? QImage::Format_RGB32 : QImage::Format_RGBX8888);
     return true;
+}
+
+bool FrameReadback::make_framebuffer(const QSize& pixel_size, bool bgra)
+{
+    QOpenGLExtraFunctions* gl = _context->extraFunctions();
+    // A failed try must not leave an error for the next call to find.
+    while (gl->glGetError() != GL_NO_ERROR) {
+    }
+    gl->glGenFramebuffers(1, &_framebuffer);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+    gl->glGenTextures(1, &_color);
+    gl->glBindTexture(GL_TEXTURE_2D, _color);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const GLint internal_format = !bgra ? GL_RGBA8 : _context->isOpenGLES() ? GLint(FORMAT_BGRA) : GLint(FORMAT_BGRA8);
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, internal_format, pixel_size.width(), pixel_size.height(), 0,
+                     bgra ? FORMAT_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _color, 0);
+    gl->glGenRenderbuffers(1, &_depth_stencil);
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, _depth_stencil);
+    gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, pixel_size.width(), pixel_size.height());
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depth_stencil);
+    const bool complete =
+        gl->glGetError() == GL_NO_ERROR && gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete) {
+        delete_framebuffer();
+    }
+    return complete;
+}
+
+void FrameReadback::delete_framebuffer()
+{
+    QOpenGLExtraFunctions* gl = _context->extraFunctions();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, _context->defaultFramebufferObject());
+    if (_framebuffer != 0) {
+        gl->glDeleteFramebuffers(1, &_framebuffer);
+    }
+    if (_color != 0) {
+        gl->glDeleteTextures(1, &_color);
+    }
+    if (_depth_stencil != 0) {
+        gl->glDeleteRenderbuffers(1, &_depth_stencil);
+    }
+    _framebuffer = 0;
+    _color = 0;
+    _depth_stencil = 0;
+    _framebuffer_size = QSize();
 }
 
 const QImage& FrameReadback::render(const Scene3D& scene, const QSize& pixel_size)
@@ -120,8 +179,8 @@ const QImage& FrameReadback::render(const Scene3D& scene, const QSize& pixel_siz
     QOpenGLExtraFunctions* gl = _context->extraFunctions();
     gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // Every row of a 32-bit image is whole pixels, so the image's rows are packed as GL packs them.
-    gl->glReadPixels(0, 0, pixel_size.width(), pixel_size.height(), _reads_bgra ? READ_FORMAT_BGRA : GL_RGBA,
+    gl->glReadPixels(0, 0, pixel_size.width(), pixel_size.height(), _reads_bgra ? FORMAT_BGRA : GL_RGBA,
                      GL_UNSIGNED_BYTE, _image.bits());
-    _framebuffer->release();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, _context->defaultFramebufferObject());
     return _image;
 }

@@ -10,13 +10,13 @@
 
 class QOffscreenSurface;
 class QOpenGLContext;
-class QOpenGLFramebufferObject;
 class Scene3D;
 
 // The image is opaque (Format_RGB32, or Format_RGBX8888 where the driver cannot read BGRA) and
 // its rows run top to bottom: the frame is drawn upside down in GL's terms, so reading the
-// framebuffer gives the rows in the image's order without a copy to turn them over. Whatever GL
-// context was current before render() is current again after it.
+// framebuffer gives the rows in the image's order without a copy to turn them over. Where the
+// driver can draw into BGRA, the framebuffer holds the image's own byte order and reading it back
+// is a plain copy. Whatever GL context was current before render() is current again after it.
 class FrameReadback {
 public:
     FrameReadback();
@@ -36,10 +36,16 @@ public:
 private:
     bool make_current();
     bool prepare_framebuffer(const QSize& pixel_size);
+    // Colour in BGRA (read back as it lies) or, failing that, RGBA; depth and stencil in one.
+    bool make_framebuffer(const QSize& pixel_size, bool bgra);
+    void delete_framebuffer();
 
     std::unique_ptr<QOpenGLContext> _context;
     std::unique_ptr<QOffscreenSurface> _surface;
-    std::unique_ptr<QOpenGLFramebufferObject> _framebuffer;
+    GLuint _framebuffer = 0;
+    GLuint _color = 0;
+    GLuint _depth_stencil = 0;
+    QSize _framebuffer_size;
     Renderer3D _renderer;
     bool _unavailable = false;
     bool _reads_bgra = false;

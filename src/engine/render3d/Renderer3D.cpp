@@ -496,6 +496,12 @@ void Renderer3D::render(const Scene3D& scene, const QSize& pixel_size)
     // Depth and stencil share one buffer: clearing only the depth makes the driver keep the
     // stencil bits with a slow masked clear.
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (_gl != nullptr && is_software_renderer()) {
+        // A renderer on the CPU starts on what is flushed while the calls after it are still
+        // being prepared: its threads clear the frame while this thread sets up the scene. (On a
+        // GPU that draws in tiles a flush in the middle of a frame would cost a pass of its own.)
+        gl->glFlush();
+    }
     if (_gl == nullptr) {
         return;
     }
