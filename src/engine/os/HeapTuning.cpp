@@ -1,6 +1,7 @@
 #include "engine/os/HeapTuning.h"
 
 #include "engine/SceneTree.h"
+#include "engine/os/IdleCode.h"
 
 #include <QThreadPool>
 
@@ -31,6 +32,9 @@ void HeapTuning::release_free_pages_periodically(SceneTree& tree)
             return;
         }
         since_release = 0.0;
-        QThreadPool::globalInstance()->start([] { return_free_pages_to_the_system(); });
+        QThreadPool::globalInstance()->start([] {
+            return_free_pages_to_the_system();
+            IdleCode::release(IdleCode::SHADER_COMPILER);
+        });
     });
 }

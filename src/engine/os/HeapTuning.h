@@ -24,6 +24,7 @@ public:
     // many small blocks at once.
     static void return_free_pages_to_the_system();
     // Every RELEASE_INTERVAL_SECONDS of the tree's frames, a worker thread gives the free pages
-    // back (under a millisecond, but not on the frame's thread).
+    // back, and the pages of the shader compiler's code (IdleCode), which a match seldom runs
+    // (each under a few milliseconds, not on the frame's thread).
     static void release_free_pages_periodically(SceneTree& tree);
 };
