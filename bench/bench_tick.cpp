@@ -1,10 +1,15 @@
-// The client's tick path: a ten-player, sixty-ball tick as the server sends it, read from its
-// text, applied to the own player (with thirty unacknowledged inputs replayed), the remote
-// players and the snowballs, against a bare parse of the same text.
+// The client's tick path: a ten-player, sixty-ball tick as the socket hands it on (a QString),
+// made UTF-8, told to be a tick, read into the typed tick with simdjson's On-Demand parser, and
+// applied to the own player (with thirty unacknowledged inputs replayed), the remote players and
+// the snowballs; against a bare parse of the same text with simdjson (every value read once) and
+// with the JSON library (the whole tree built). The same path through the JSON library's tree,
+// as every other message goes, is printed too.
 //
 //   ./bench_tick [iterations]
 //
-// Prints "tick bytes=... parse_us=... path_us=... ratio=... replay_us=... parse_mb_s=...".
+// Prints "tick bytes=... parse_simdjson_us=... parse_nlohmann_us=... utf8_us=... read_us=...
+// apply_us=... path_us=... ratio=... path_nlohmann_us=... ratio_nlohmann=... replay_us=...
+// parse_simdjson_mb_s=... parse_nlohmann_mb_s=...".
 
 #include "arena/sim/DefaultMapShape.h"
 #include "arena/sim/LocalPlayerSim.h"
@@ -13,14 +18,21 @@
 #include "arena/sim/SnowballHost.h"
 #include "arena/sim/SnowballSync.h"
 #include "arena/sim/TickMessage.h"
+#include "arena/sim/TickTextReader.h"
 #include "engine/json/Json.h"
+#include "engine/json/MessageTypeReader.h"
+#include "engine/json/PaddedText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <simdjson.h>
+
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -133,6 +145,74 @@ std::deque<InputRecord> unacknowledged_inputs()
     return records;
 }
 
+namespace od = simdjson::ondemand;
+
+// Every value of the document read once, nothing kept: what simdjson's On-Demand parser costs
+// for the whole text.
+bool walk(od::value value)
+{
+    od::json_type type;
+    if (value.type().get(type)) {
+        return false;
+    }
+    switch (type) {
+    case od::json_type::array: {
+        od::array array;
+        if (value.get_array().get(array)) {
+            return false;
+        }
+        for (auto element : array) {
+            od::value entry;
+            if (std::move(element).get(entry) || !walk(entry)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    case od::json_type::object: {
+        od::object object;
+        if (value.get_object().get(object)) {
+            return false;
+        }
+        for (auto member : object) {
+            std::string_view key;
+            if (member.unescaped_key().get(key) || !walk(member.value())) {
+                return false;
+            }
+        }
+        return true;
+    }
+    case od::json_type::number: {
+        double number = 0.0;
+        return value.get_double().get(number) == simdjson::SUCCESS;
+    }
+    case od::json_type::string: {
+        std::string_view text;
+        return value.get_string().get(text) == simdjson::SUCCESS;
+    }
+    case od::json_type::boolean: {
+        bool flag = false;
+        return value.get_bool().get(flag) == simdjson::SUCCESS;
+    }
+    case od::json_type::null: {
+        bool is_null = false;
+        return value.is_null().get(is_null) == simdjson::SUCCESS && is_null;
+    }
+    }
+    return false;
+}
+
+int walk_document(od::parser& parser, const Json::PaddedText& text)
+{
+    od::document document;
+    od::value root;
+    if (parser.iterate(text.data(), text.size(), text.padded_size()).get(document) ||
+        document.get_value().get(root)) {
+        return 0;
+    }
+    return walk(root) ? 1 : 0;
+}
+
 struct TickPath {
     DefaultMapShape map;
     LocalPlayerSim own;
@@ -141,12 +221,33 @@ struct TickPath {
     BallTable ball_table;
     std::deque<InputRecord> inputs = unacknowledged_inputs();
     qint64 now_ms = 100000;
+    Json::PaddedText text;
+    Json::MessageTypeReader type_reader;
+    TickTextReader reader;
 
-    // What the arena does with one tick's text, the nodes left out.
-    int apply(const QString& text)
+    // What the socket and the arena do with one tick's text, the nodes left out.
+    int receive(const QString& message)
     {
-        const Json::JsonValue data = Json::parse(text);
-        const TickMessage tick = TickMessage::from_json(data, LOCAL_ID, own.local_team, own.local_pos);
+        text.assign(message);
+        if (!type_reader.has_type(text, "tick")) {
+            return 0;
+        }
+        const std::optional<TickMessage> tick = reader.read(text, LOCAL_ID, own.local_team, own.local_pos);
+        return tick ? apply(*tick) : 0;
+    }
+
+    // The same through the JSON library's tree, as every other message is read.
+    int receive_as_tree(const QString& message)
+    {
+        const Json::JsonValue data = Json::parse(message, Json::MESSAGE_BOUNDS);
+        if (!data.is_object() || Json::get_text(data, "type") != QLatin1String("tick")) {
+            return 0;
+        }
+        return apply(TickMessage::from_json(data, LOCAL_ID, own.local_team, own.local_pos));
+    }
+
+    int apply(const TickMessage& tick)
+    {
         own._unacknowledged_inputs = inputs;
         if (const TickPlayerState* entry = tick.find_player(LOCAL_ID)) {
             Reconciler::apply(own, *entry, {map});
@@ -186,9 +287,26 @@ int main(int argc, char** argv)
     const int iterations = argc > 1 ? std::max(10, std::atoi(argv[1])) : DEFAULT_ITERATIONS;
     const QString text = tick_text();
 
-    const double parse_us = mean_us(iterations, [&] { return int(Json::parse(text).size()); });
+    Json::PaddedText padded(text);
+    od::parser parser;
+    const double parse_simdjson_us = mean_us(iterations, [&] { return walk_document(parser, padded); });
+    const double parse_nlohmann_us = mean_us(iterations, [&] { return int(Json::parse(text).size()); });
+    Json::PaddedText converted;
+    const double utf8_us = mean_us(iterations, [&] {
+        converted.assign(text);
+        return int(converted.size());
+    });
+    TickTextReader reader;
+    const double read_us = mean_us(iterations, [&] {
+        return int(reader.read(padded, LOCAL_ID, TeamId::Penguins, {}).has_value());
+    });
     TickPath path;
-    const double path_us = mean_us(iterations, [&] { return path.apply(text); });
+    const double path_us = mean_us(iterations, [&] { return path.receive(text); });
+    TickPath tree_path;
+    const double path_nlohmann_us = mean_us(iterations, [&] { return tree_path.receive_as_tree(text); });
+    const TickMessage typed = *reader.read(padded, LOCAL_ID, TeamId::Penguins, {});
+    TickPath apply_path;
+    const double apply_us = mean_us(iterations, [&] { return apply_path.apply(typed); });
 
     // The replay alone: the own entry applied with thirty inputs the server has not seen.
     const Json::JsonValue data = Json::parse(text);
@@ -200,10 +318,12 @@ int main(int argc, char** argv)
         return int(Reconciler::apply(replay.own, own_entry, {replay.map}).died);
     });
 
-    const double bytes = double(text.toUtf8().size());
-    std::printf("tick bytes=%.0f players=%d balls=%d inputs=%d parse_us=%.2f path_us=%.2f ratio=%.2f replay_us=%.2f "
-                "parse_mb_s=%.0f\n",
-                bytes, PLAYERS, BALLS, UNACKNOWLEDGED_INPUTS, parse_us, path_us, path_us / parse_us, replay_us,
-                bytes / parse_us);
+    const double bytes = double(padded.size());
+    std::printf("tick bytes=%.0f players=%d balls=%d inputs=%d parse_simdjson_us=%.2f parse_nlohmann_us=%.2f "
+                "utf8_us=%.2f read_us=%.2f apply_us=%.2f path_us=%.2f ratio=%.2f path_nlohmann_us=%.2f "
+                "ratio_nlohmann=%.2f replay_us=%.2f parse_simdjson_mb_s=%.0f parse_nlohmann_mb_s=%.0f\n",
+                bytes, PLAYERS, BALLS, UNACKNOWLEDGED_INPUTS, parse_simdjson_us, parse_nlohmann_us, utf8_us, read_us,
+                apply_us, path_us, path_us / parse_simdjson_us, path_nlohmann_us, path_nlohmann_us / parse_nlohmann_us,
+                replay_us, bytes / parse_simdjson_us, bytes / parse_nlohmann_us);
     return 0;
 }

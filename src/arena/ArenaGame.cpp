@@ -21,6 +21,7 @@
 #include "arena/components/SnowballProjectile.h"
 #include "arena/sim/MapRules.h"
 #include "arena/sim/TickMessage.h"
+#include "arena/sim/TickTextReader.h"
 #include "audio/AudioManager.h"
 #include "engine/Input.h"
 #include "engine/SceneTree.h"
@@ -87,6 +88,7 @@ ArenaGame::ArenaGame(QWidget* parent) : Screen(parent)
         new ArenaEventFeed(nodes.hud, nodes.event_feed, _state, static_cast<ArenaEventFeed::Arena&>(*this), this);
     _ticks = std::make_unique<ArenaTickHandler>(ArenaTickHandler::Parts{
         _state, *_hud, *_map, *_local, *_remotes, *_snowballs, *_scoreboard, *_match_end, *_event_feed});
+    _tick_reader = std::make_unique<TickTextReader>();
     if (QWidget* base = nodes.move_joystick) {
         _joystick = new VirtualJoystick(base, this);
     }
@@ -494,14 +496,20 @@ void ArenaGame::_on_connection_closed()
     _show_connection_status(ConnectionStatus::Disconnected);
 }
 
-void ArenaGame::_on_game_tick_received(const Json::JsonValue& tick_data)
+void ArenaGame::_on_game_tick_received(const Json::PaddedText& tick_text)
 {
     if (!_in_tree) {
         return;
     }
-    // Read once; everything that follows works on the typed tick.
+    // Read once from the text; everything that follows works on the typed tick. A malformed
+    // tick is dropped whole.
     const LocalPlayerSim& own = _local->sim;
-    const TickMessage tick = TickMessage::from_json(tick_data, _state.local_player_id(), own.local_team, own.local_pos);
+    const std::optional<TickMessage> read =
+        _tick_reader->read(tick_text, _state.local_player_id(), own.local_team, own.local_pos);
+    if (!read) {
+        return;
+    }
+    const TickMessage& tick = *read;
 
     // 1. A tick proves the link.
     _time_since_last_tick = 0.0;

@@ -10,6 +10,7 @@
 #include "arena/components/ArenaCharacter.h"
 #include "engine/Screen.h"
 #include "engine/json/Json.h"
+#include "engine/json/PaddedText.h"
 
 #include <QColor>
 #include <QList>
@@ -31,6 +32,7 @@ class MapEnvironment;
 class PurpleAmmoUi;
 class StartCountdownOverlay;
 class TabScoreboard;
+class TickTextReader;
 class Node3D;
 class QAbstractButton;
 class QEvent;
@@ -195,7 +197,7 @@ private:
     void _on_connection_closed();
     void _on_room_joined(const QString& room_id, const QString& player_id);
     void _on_room_join_failed(const QString& err_code, const QString& err_msg);
-    void _on_game_tick_received(const Json::JsonValue& tick_data);
+    void _on_game_tick_received(const Json::PaddedText& tick_text);
     void _show_tick_connection_status();
     void _update_start_countdown(float seconds);
     // Lets go of every held finger and the movement stick.
@@ -254,6 +256,7 @@ private:
     std::unique_ptr<ArenaSnowballs> _snowballs;
     std::unique_ptr<ArenaControls> _controls;
     std::unique_ptr<ArenaTickHandler> _ticks;
+    std::unique_ptr<TickTextReader> _tick_reader;
     std::unique_ptr<TabScoreboard> _scoreboard;
     std::unique_ptr<MatchEndFlow> _match_end;
     ArenaEventFeed* _event_feed = nullptr;

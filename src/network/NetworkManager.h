@@ -171,7 +171,8 @@ signals:
     void rooms_updated(const JsonValue& rooms);
     void room_joined(const QString& room_id, const QString& player_id);
     void room_join_failed(const QString& err_code, const QString& err_msg);
-    void game_tick_received(const JsonValue& tick_data);
+    // The tick's text, valid during the call (the arena reads it into a TickMessage).
+    void game_tick_received(const Json::PaddedText& tick_text);
     void notification_received(const JsonValue& notif_data);
     void online_count_updated(int count);
     void matchmaking_status_received(const JsonValue& data);

@@ -31,9 +31,6 @@ constexpr qsizetype MAX_SERVER_ID_CHARS = 64;
 constexpr qsizetype MAX_SERVER_NAME_CHARS = 64;
 constexpr qsizetype MAX_SERVER_MESSAGE_CHARS = 400;
 constexpr std::size_t MAX_ROOMS = 200;
-// No message of the protocol holds a longer list or a wider record; the readers cap their own
-// lists lower still (a tick's players, balls and events).
-constexpr Json::ParseBounds MESSAGE_BOUNDS{256, 64};
 
 // A matchmaking status is passed on whole; its one text, the map name, is made one line of a
 // name's length here, where it is read.
@@ -573,7 +570,14 @@ void SocketChannel::dispatch_waiting_frames()
 
 void SocketChannel::dispatch(const QString& text)
 {
-    const JsonValue message = Json::parse(text, MESSAGE_BOUNDS);
+    // A tick, many times a second, is read by the arena straight from its text; every other
+    // message is parsed here.
+    _message_text.assign(text);
+    if (_type_reader.has_type(_message_text, "tick")) {
+        emit game_tick_received(_message_text);
+        return;
+    }
+    const JsonValue message = Json::parse(_message_text.view(), Json::MESSAGE_BOUNDS);
     if (!message.is_object()) {
         return;
     }
@@ -619,8 +623,6 @@ void SocketChannel::dispatch(const QString& text)
         Log::print(QStringLiteral("[NetworkManager] Server error received: ") + Log::outside_text(error)
                    + QStringLiteral(" - ") + Log::outside_text(error_message));
         emit room_join_failed(error, error_message);
-    } else if (type == QLatin1String("tick")) {
-        emit game_tick_received(message);
     } else if (type == QLatin1String("notification")) {
         emit notification_received(message);
     } else if (type == QLatin1String("online_count")) {

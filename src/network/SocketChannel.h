@@ -2,6 +2,8 @@
 // The WebSocket link to the game server, polled once per frame: the real-time half of NetworkManager.
 
 #include "engine/json/Json.h"
+#include "engine/json/MessageTypeReader.h"
+#include "engine/json/PaddedText.h"
 #include "network/HitReport.h"
 #include "network/JoinRequest.h"
 #include "network/PlayerInputMessage.h"
@@ -79,7 +81,8 @@ signals:
     void rooms_updated(const JsonValue& rooms);
     void room_joined(const QString& room_id, const QString& player_id);
     void room_join_failed(const QString& err_code, const QString& err_msg);
-    void game_tick_received(const JsonValue& tick_data);
+    // The tick's text, valid during the call: the arena reads it straight into its typed record.
+    void game_tick_received(const Json::PaddedText& tick_text);
     void notification_received(const JsonValue& notif_data);
     void online_count_updated(int count);
     void matchmaking_status_received(const JsonValue& data);
@@ -126,6 +129,9 @@ private:
     // Frames received and not yet dispatched, oldest first, and their length in all.
     QStringList _received_frames;
     qsizetype _waiting_chars = 0;
+    // The message being dispatched as UTF-8, reused from message to message.
+    Json::PaddedText _message_text;
+    Json::MessageTypeReader _type_reader;
     // More arrived than may wait; poll() cuts the connection.
     bool _flooded = false;
     // Changes whenever the socket is replaced or closed by the client, so a dispatch loop or the

@@ -185,7 +185,9 @@ void TestSocketChannel::record_signals()
         _events << "room_join_failed(" + code + "," + text + ")";
     });
     connect(nm, &NetworkManager::game_tick_received, this,
-            [this](const JsonValue& tick) { _events << "game_tick_received(" + dump(tick) + ")"; });
+            [this](const Json::PaddedText& tick) {
+                _events << "game_tick_received(" + dump(Json::parse(tick.view(), Json::MESSAGE_BOUNDS)) + ")";
+            });
     connect(nm, &NetworkManager::notification_received, this,
             [this](const JsonValue& data) { _events << "notification_received(" + dump(data) + ")"; });
     connect(nm, &NetworkManager::online_count_updated, this,

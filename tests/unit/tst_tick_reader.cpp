@@ -1,14 +1,21 @@
-// Reading the server's tick: defaults for missing fields, wrong types and huge numbers that must
-// neither crash nor overflow, the own entry's fallbacks, ball ids as received, the match clock.
+// Reading the server's tick from its text: defaults for missing fields, wrong types and huge
+// numbers that must neither crash nor overflow, the own entry's fallbacks, ball ids as received,
+// the match clock, malformed ticks dropped whole; and the text reader agreeing with the reader of
+// the parsed JSON tree on every way of writing the same tick.
 
 #include "arena/sim/TickMessage.h"
+#include "arena/sim/TickTextReader.h"
 
 #include "engine/json/Json.h"
+#include "engine/json/PaddedText.h"
 
+#include <QStringList>
 #include <QTest>
 #include <QVector3D>
 
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -20,9 +27,82 @@ const QString LOCAL_ID = QStringLiteral("me");
 constexpr TeamId LOCAL_TEAM = TeamId::Seals;
 const QVector3D LOCAL_POS(3, 1, 4);
 
-TickMessage read(const QString& text)
+// The client's path: the text as the socket hands it on, read straight into the tick.
+std::optional<TickMessage> read(const QString& text)
 {
-    return TickMessage::from_json(Json::parse(text), LOCAL_ID, LOCAL_TEAM, LOCAL_POS);
+    TickTextReader reader;
+    return reader.read(Json::PaddedText(text), LOCAL_ID, LOCAL_TEAM, LOCAL_POS);
+}
+
+std::optional<TickMessage> read(const Json::JsonValue& tick)
+{
+    return read(QString::fromUtf8(Json::dump_compact(tick)));
+}
+
+std::optional<TickMessage> read_bytes(const QByteArray& text)
+{
+    TickTextReader reader;
+    return reader.read(Json::PaddedText(std::string_view(text.data(), size_t(text.size()))), LOCAL_ID, LOCAL_TEAM,
+                       LOCAL_POS);
+}
+
+// The tick read from the JSON tree of the whole message, as the socket parses every other
+// message; nothing when that parse refuses the text.
+std::optional<TickMessage> read_tree(const QString& text)
+{
+    const Json::JsonValue tree = Json::parse(Json::from_qstring(text), Json::MESSAGE_BOUNDS);
+    if (!tree.is_object()) {
+        return std::nullopt;
+    }
+    return TickMessage::from_json(tree, LOCAL_ID, LOCAL_TEAM, LOCAL_POS);
+}
+
+QString number(float value)
+{
+    return QString::number(double(value), 'g', 9);
+}
+
+// Every field of a tick, one line per entry, so that a difference shows where it is.
+QString describe(const TickMessage& tick)
+{
+    QStringList parts;
+    parts << QStringLiteral("score %1:%2 time %3 countdown %4 ended %5 winner '%6'")
+                 .arg(tick.score_a)
+                 .arg(tick.score_b)
+                 .arg(number(tick.time), number(tick.start_countdown))
+                 .arg(tick.match_ended)
+                 .arg(tick.winner);
+    for (const TickPlayerState& p : tick.players) {
+        parts << QStringLiteral("player '%1' team %2 '%3' bot %4").arg(p.id).arg(team_number(p.team)).arg(p.name).arg(p.bot)
+                     + QStringLiteral(" pos %1,%2,%3 vel %4,%5,%6 yaw %7")
+                           .arg(number(p.position.x()), number(p.position.y()), number(p.position.z()),
+                                number(p.velocity.x()), number(p.velocity.y()), number(p.velocity.z()), number(p.yaw))
+                     + QStringLiteral(" hp %1/%2 seq %3 k %4 d %5 cosmetics %6")
+                           .arg(p.hp)
+                           .arg(p.max_hp)
+                           .arg(p.last_seq)
+                           .arg(p.kills)
+                           .arg(p.deaths)
+                           .arg(QString::fromUtf8(Json::dump_compact(p.cosmetics)));
+    }
+    for (const TickSnowball& b : tick.balls) {
+        parts << QStringLiteral("ball %1 pos %2,%3,%4 vel %5,%6,%7 team %8 owner '%9'")
+                     .arg(QString::fromUtf8(b.id), number(b.position.x()), number(b.position.y()),
+                          number(b.position.z()), number(b.velocity.x()), number(b.velocity.y()),
+                          number(b.velocity.z()))
+                     .arg(team_number(b.team))
+                     .arg(b.owner);
+    }
+    for (const MatchEvent& e : tick.events) {
+        parts << QStringLiteral("event '%1' '%2' '%3' '%4'").arg(e.type, e.source, e.target, e.msg);
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+// A list nested this many levels deep around the inner text.
+QString nested(int levels, const QString& inner = {})
+{
+    return QString(levels, QLatin1Char('[')) + inner + QString(levels, QLatin1Char(']'));
 }
 
 }  // namespace
@@ -42,6 +122,14 @@ private slots:
     void server_texts_are_cut_and_folded();
     void lists_are_capped_data();
     void lists_are_capped();
+    void numbers_as_any_writer_spells_them_data();
+    void numbers_as_any_writer_spells_them();
+    void malformed_ticks_are_dropped_data();
+    void malformed_ticks_are_dropped();
+    void both_readers_agree_data();
+    void both_readers_agree();
+    void a_tick_of_the_largest_message_is_read();
+    void one_reader_reads_tick_after_tick();
 };
 
 void TestTickReader::player_entry_data()
@@ -65,6 +153,9 @@ void TestTickReader::player_entry_data()
         << "p7" << 2 << "Ayla" << true << QVector3D(1.5f, 2.2f, -3) << 68 << 120 << 41 << 3;
     QTest::newRow("the own entry keeps the own team and position when they are missing")
         << R"({"id":"me"})" << "me" << team_number(LOCAL_TEAM) << "Player" << false << LOCAL_POS << 100 << 100 << 0 << 0;
+    QTest::newRow("the own entry is known by an id sent after its position")
+        << R"({"px":9,"team":"x","id":"me"})" << "me" << team_number(LOCAL_TEAM) << "Player" << false
+        << QVector3D(9, 1, 4) << 100 << 100 << 0 << 0;
     QTest::newRow("the own entry keeps only the missing coordinates")
         << R"({"id":"me","px":9})" << "me" << team_number(LOCAL_TEAM) << "Player" << false << QVector3D(9, 1, 4) << 100 << 100
         << 0 << 0;
@@ -98,9 +189,10 @@ void TestTickReader::player_entry()
     QFETCH(int, last_seq);
     QFETCH(int, kills);
 
-    const TickMessage tick = read(QString(R"({"time":100,"players":[%1]})").arg(entry));
-    QCOMPARE(static_cast<int>(tick.players.size()), 1);
-    const TickPlayerState& player = tick.players.front();
+    const std::optional<TickMessage> tick = read(QString(R"({"time":100,"players":[%1]})").arg(entry));
+    QVERIFY(tick);
+    QCOMPARE(static_cast<int>(tick->players.size()), 1);
+    const TickPlayerState& player = tick->players.front();
     QCOMPARE(player.id, id);
     QCOMPARE(team_number(player.team), team);
     QCOMPARE(player.name, name);
@@ -136,8 +228,7 @@ void TestTickReader::match_state_data()
                                                             << "00:00" << 0 << 0.0f;
     QTest::newRow("the start countdown is read") << R"({"time":300,"startCountdown":2.5})" << false << "05:00" << 0
                                                  << 2.5f;
-    QTest::newRow("a document that is not an object reads as defaults") << "[1,2,3]" << true << "00:00" << 0 << 0.0f;
-    QTest::newRow("broken text reads as defaults") << R"({"time":30,)" << true << "00:00" << 0 << 0.0f;
+    QTest::newRow("an empty tick ends the match") << "{}" << true << "00:00" << 0 << 0.0f;
 }
 
 void TestTickReader::match_state()
@@ -148,11 +239,12 @@ void TestTickReader::match_state()
     QFETCH(int, score_a);
     QFETCH(float, countdown);
 
-    const TickMessage message = read(tick);
-    QCOMPARE(message.has_ended(), ended);
-    QCOMPARE(message.clock_text(), clock);
-    QCOMPARE(message.score_a, score_a);
-    QCOMPARE(message.start_countdown, countdown);
+    const std::optional<TickMessage> message = read(tick);
+    QVERIFY(message);
+    QCOMPARE(message->has_ended(), ended);
+    QCOMPARE(message->clock_text(), clock);
+    QCOMPARE(message->score_a, score_a);
+    QCOMPARE(message->start_countdown, countdown);
 }
 
 void TestTickReader::ball_entry_data()
@@ -176,6 +268,18 @@ void TestTickReader::ball_entry_data()
                                                        << 1 << "12";
     QTest::newRow("huge positions are clamped") << R"({"px":-1e308,"py":1e308})" << QByteArray("0")
                                                 << QVector3D(-1e6f, 1e6f, 0) << 1 << "";
+    QTest::newRow("an id of 1e2 is kept as the library writes it") << R"({"id":1e2})" << QByteArray("100.0")
+                                                                   << QVector3D(0, 0.18f, 0) << 1 << "";
+    QTest::newRow("an id of -0 is 0") << R"({"id":-0})" << QByteArray("0") << QVector3D(0, 0.18f, 0) << 1 << "";
+    QTest::newRow("a null id is the default") << R"({"id":null})" << QByteArray("0") << QVector3D(0, 0.18f, 0) << 1
+                                              << "";
+    QTest::newRow("an escaped id is written back escaped")
+        << R"({"id":"a\"b\u0041\n"})" << QByteArray(R"("a\"bA\n")") << QVector3D(0, 0.18f, 0) << 1 << "";
+    QTest::newRow("a record as id is kept whole") << R"({"id":{"k":[1,true]}})" << QByteArray(R"({"k":[1,true]})")
+                                                  << QVector3D(0, 0.18f, 0) << 1 << "";
+    QTest::newRow("an id of 100 characters keeps 64 bytes")
+        << QString(R"({"id":"%1"})").arg(QString(100, QLatin1Char('x'))) << QByteArray("\"" + QByteArray(63, 'x'))
+        << QVector3D(0, 0.18f, 0) << 1 << "";
     QTest::newRow("a ball that is not an object reads as defaults") << R"("ball")" << QByteArray("0")
                                                                     << QVector3D(0, 0.18f, 0) << 1 << "";
 }
@@ -188,9 +292,10 @@ void TestTickReader::ball_entry()
     QFETCH(int, team);
     QFETCH(QString, owner);
 
-    const TickMessage tick = read(QString(R"({"time":100,"balls":[%1]})").arg(entry));
-    QCOMPARE(static_cast<int>(tick.balls.size()), 1);
-    const TickSnowball& ball = tick.balls.front();
+    const std::optional<TickMessage> tick = read(QString(R"({"time":100,"balls":[%1]})").arg(entry));
+    QVERIFY(tick);
+    QCOMPARE(static_cast<int>(tick->balls.size()), 1);
+    const TickSnowball& ball = tick->balls.front();
     QCOMPARE(ball.id, id);
     QCOMPARE(ball.position, position);
     QCOMPARE(team_number(ball.team), team);
@@ -199,9 +304,12 @@ void TestTickReader::ball_entry()
 
 void TestTickReader::events_and_lists_of_the_wrong_shape()
 {
-    const TickMessage tick = read(R"({"time":10,"winner":"Seals","players":{"id":"x"},"balls":"none","events":[)"
-                                  R"({"type":"hit","source":"me","target":"p7","msg":"me hit p7"},)"
-                                  R"({"type":5,"source":9,"target":null}]})");
+    const std::optional<TickMessage> read_tick =
+        read(QString(R"({"time":10,"winner":"Seals","players":{"id":"x"},"balls":"none","events":[)"
+                            R"({"type":"hit","source":"me","target":"p7","msg":"me hit p7"},)"
+                            R"({"type":5,"source":9,"target":null}]})"));
+    QVERIFY(read_tick);
+    const TickMessage& tick = *read_tick;
     QVERIFY(tick.players.empty());
     QVERIFY(tick.balls.empty());
     QCOMPARE(tick.winner, QString("Seals"));
@@ -215,7 +323,10 @@ void TestTickReader::events_and_lists_of_the_wrong_shape()
     QCOMPARE(tick.events[1].target, QString());
 
     // Entries that are not objects still count as players with every default.
-    const TickMessage odd = read(R"({"time":10,"players":[1,"x",null,{"id":"me","hp":0}]})");
+    const std::optional<TickMessage> read_odd =
+        read(QString(R"({"time":10,"players":[1,"x",null,{"id":"me","hp":0}]})"));
+    QVERIFY(read_odd);
+    const TickMessage& odd = *read_odd;
     QCOMPARE(static_cast<int>(odd.players.size()), 4);
     QCOMPARE(odd.players[0].hp, 100);
     QVERIFY(odd.find_player("me"));
@@ -259,7 +370,9 @@ void TestTickReader::server_texts_are_cut_and_folded()
     } else {
         tick["players"] = Json::JsonValue::array({entry});
     }
-    const TickMessage read_tick = TickMessage::from_json(tick, LOCAL_ID, LOCAL_TEAM, LOCAL_POS);
+    const std::optional<TickMessage> read_text = read(tick);
+    QVERIFY(read_text);
+    const TickMessage& read_tick = *read_text;
     QString read_value;
     if (field == QLatin1String("winner")) {
         read_value = read_tick.winner;
@@ -298,7 +411,9 @@ void TestTickReader::lists_are_capped()
     } else {
         tick[list.toStdString()] = entries;
     }
-    const TickMessage read_tick = TickMessage::from_json(tick, LOCAL_ID, LOCAL_TEAM, LOCAL_POS);
+    const std::optional<TickMessage> read_text = read(tick);
+    QVERIFY(read_text);
+    const TickMessage& read_tick = *read_text;
     if (list == QLatin1String("players")) {
         QCOMPARE(static_cast<int>(read_tick.players.size()), kept);
         QCOMPARE(read_tick.players.back().id, QStringLiteral("e%1").arg(kept - 1));
@@ -309,6 +424,247 @@ void TestTickReader::lists_are_capped()
     } else {
         QCOMPARE(static_cast<int>(read_tick.players.at(0).cosmetics.size()), kept);
     }
+}
+
+void TestTickReader::numbers_as_any_writer_spells_them_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("hp");
+    QTest::addColumn<int>("last_seq");
+    QTest::addColumn<float>("px");
+
+    QTest::newRow("1e2 is a hundred") << R"({"id":1e2,"hp":1e2,"last_seq":1E+2,"px":1e2})" << "100" << 100 << 100
+                                      << 100.0f;
+    QTest::newRow("-0 is zero") << R"({"id":-0,"hp":-0,"last_seq":-0.0,"px":-0})" << "0" << 0 << 0 << 0.0f;
+    QTest::newRow("whole numbers written as floats count whole")
+        << R"({"id":42.0,"hp":68.0,"last_seq":41.000,"px":3.0})" << "42" << 68 << 41 << 3.0f;
+    QTest::newRow("exponents with fractions") << R"({"id":1.5,"hp":6.8E1,"last_seq":25e-1,"px":2.5e-1})" << "1.5"
+                                              << 68 << 2 << 0.25f;
+    QTest::newRow("numbers past 64 bits are clamped")
+        << R"({"id":92233720368547758070,"hp":92233720368547758070,"last_seq":-92233720368547758070,)"
+           R"("px":-92233720368547758070})"
+        << "92233720368547760000" << std::numeric_limits<int>::max() << std::numeric_limits<int>::min() << -1e6f;
+    QTest::newRow("the largest unsigned integer keeps its digits as an id")
+        << R"({"id":18446744073709551615,"hp":18446744073709551615,"last_seq":-9223372036854775808})"
+        << "18446744073709551615" << std::numeric_limits<int>::max() << std::numeric_limits<int>::min() << 0.0f;
+    QTest::newRow("a number below a double's range is zero") << R"({"hp":1e-400,"px":-1e-400})" << "" << 0 << 0
+                                                              << 0.0f;
+}
+
+void TestTickReader::numbers_as_any_writer_spells_them()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, id);
+    QFETCH(int, hp);
+    QFETCH(int, last_seq);
+    QFETCH(float, px);
+
+    const std::optional<TickMessage> tick = read(QString(R"({"time":100,"players":[%1]})").arg(entry));
+    QVERIFY(tick);
+    QCOMPARE(static_cast<int>(tick->players.size()), 1);
+    const TickPlayerState& player = tick->players.front();
+    QCOMPARE(player.id, id);
+    QCOMPARE(player.hp, hp);
+    QCOMPARE(player.last_seq, last_seq);
+    QCOMPARE(player.position.x(), px);
+}
+
+void TestTickReader::malformed_ticks_are_dropped_data()
+{
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("an empty text") << QByteArray();
+    QTest::newRow("only blanks") << QByteArray(" \n\t ");
+    QTest::newRow("a list instead of an object") << QByteArray("[1,2,3]");
+    QTest::newRow("a text instead of an object") << QByteArray(R"("tick")");
+    QTest::newRow("broken text") << QByteArray(R"({"time":30,)");
+    QTest::newRow("a tick cut off inside a player")
+        << QByteArray(R"({"type":"tick","time":30,"players":[{"id":"p1","px":1.5)");
+    QTest::newRow("a tick cut off inside a text") << QByteArray(R"({"type":"tick","time":30,"winner":"Pengu)");
+    QTest::newRow("a second object after the tick") << QByteArray(R"({"time":30} {"time":31})");
+    QTest::newRow("a stray brace after the tick") << QByteArray(R"({"time":30}})");
+    QTest::newRow("a word after the tick") << QByteArray(R"({"time":30} x)");
+    QTest::newRow("a missing comma between members") << QByteArray(R"({"time":30 "scoreA":1})");
+    QTest::newRow("a trailing comma") << QByteArray(R"({"time":30,"players":[{"id":"p1"},]})");
+    QTest::newRow("invalid UTF-8 in a name") << QByteArray("{\"time\":30,\"players\":[{\"name\":\"A\xff\xfe\"}]}");
+    QTest::newRow("invalid UTF-8 in a member the tick does not use")
+        << QByteArray("{\"time\":30,\"note\":\"\xc3\x28\"}");
+    QTest::newRow("an overlong UTF-8 encoding") << QByteArray("{\"time\":30,\"winner\":\"\xc0\xaf\"}");
+    QTest::newRow("a lone surrogate escape") << QByteArray(R"({"time":30,"winner":"\ud800"})");
+    QTest::newRow("a raw line break inside a text") << QByteArray("{\"time\":30,\"winner\":\"a\nb\"}");
+    QTest::newRow("a bad escape") << QByteArray(R"({"time":30,"winner":"\q"})");
+    QTest::newRow("a number too large for a double") << QByteArray(R"({"time":1e400})");
+    QTest::newRow("a number too large in a member the tick does not use")
+        << QByteArray(R"({"time":30,"note":[1,-1e999]})");
+    QTest::newRow("a leading zero") << QByteArray(R"({"time":30,"balls":[{"px":01}]})");
+    QTest::newRow("a sign without digits") << QByteArray(R"({"time":-})");
+    QTest::newRow("a misspelt literal in a member the tick does not use") << QByteArray(R"({"time":30,"note":tru})");
+    QTest::newRow("a misspelt null") << QByteArray(R"({"time":30,"players":[nul]})");
+    QTest::newRow("a bad key escape") << QByteArray(R"({"time":30,"\x":1})");
+    QTest::newRow("nesting of 257 levels in a member the tick does not use")
+        << QByteArray("{\"time\":30,\"note\":" + nested(257).toUtf8() + "}");
+    QTest::newRow("nesting of 257 levels in a worn item")
+        << QByteArray(R"({"time":30,"players":[{"cosmetics":)" + nested(255).toUtf8() + "}]}");
+    QTest::newRow("nesting of a thousand levels") << QByteArray("{\"note\":" + nested(1000).toUtf8() + "}");
+    QTest::newRow("nesting of a hundred thousand levels") << QByteArray("{\"note\":" + nested(100000).toUtf8() + "}");
+    // Entries past the caps are not kept, yet still read through.
+    QByteArray players = R"({"time":30,"players":[)";
+    for (int i = 0; i < 40; ++i) {
+        players += R"({"id":"p)" + QByteArray::number(i) + R"(","hp":1},)";
+    }
+    QTest::newRow("a broken player past the first 32") << players + R"({"id":"p40" "hp":1}]})";
+}
+
+void TestTickReader::malformed_ticks_are_dropped()
+{
+    QFETCH(QByteArray, text);
+    QVERIFY(!read_bytes(text));
+    // The socket's parse of every other message refuses the same text.
+    QVERIFY(!Json::parse(std::string_view(text.data(), size_t(text.size())), Json::MESSAGE_BOUNDS).is_object());
+}
+
+void TestTickReader::both_readers_agree_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a tick of two players, two balls and an event")
+        << R"({"type":"tick","scoreA":7,"scoreB":5,"time":181.3167,"startCountdown":0.0,"matchEnded":false,)"
+           R"("winner":"","players":[{"id":"me","team":2,"name":"Frosty","bot":false,"px":-1.25,"py":0.0,)"
+           R"("pz":9.5,"vx":4.5,"vz":-2.25,"yaw":37.123,"hp":72,"max_hp":100,"last_seq":500,"kills":1,)"
+           R"("deaths":2,"cosmetics":[{"id":"hat_0","slot":"head"}]},{"id":"p_bot_1001","team":1,)"
+           R"("name":"Bot 1","bot":true,"px":8.7,"py":0.0,"pz":-3.1,"vx":0,"vz":0,"yaw":-90,"hp":100,)"
+           R"("max_hp":100,"last_seq":301,"kills":0,"deaths":0,"cosmetics":[]}],"balls":[{"id":"b20000",)"
+           R"("px":1.1,"py":1.2,"pz":-13.9,"vx":5.9,"vy":1.9,"vz":-28.4,"team":1,"owner":"p_bot_1001"},)"
+           R"({"id":20001,"px":0,"py":2,"pz":0,"vx":0,"vy":0,"vz":0,"team":2,"owner":"me"}],)"
+           R"("events":[{"type":"hit","source":"p_bot_1001","target":"me","msg":"Bot 1 hit Frosty"}]})";
+    QTest::newRow("numbers spelt 1e2, -0, 7.0 and past 64 bits")
+        << R"({"time":1e2,"scoreA":-0,"scoreB":7.0,"startCountdown":-0.0,"players":[{"id":-0,"hp":1E2,)"
+           R"("last_seq":92233720368547758070,"kills":-92233720368547758070,"deaths":18446744073709551615,)"
+           R"("px":1e-400,"yaw":123456789012345678901234567890}],"balls":[{"id":1e2},{"id":-0},{"id":-0.0},)"
+           R"({"id":18446744073709551615},{"id":-9223372036854775808},{"id":92233720368547758070}]})";
+    QTest::newRow("a repeated key counts with its last value")
+        << R"({"time":10,"time":20,"winner":"Seals","winner":5,"players":[{"id":"a","hp":5,"hp":"x",)"
+           R"("px":1,"px":null,"id":"me"}],"players":[{"id":"b"},{"id":"me","team":2,"team":[]}],)"
+           R"("balls":[{"id":"b1","id":null}],"events":[],"events":[{"type":"join","type":"leave"}]})";
+    QTest::newRow("wrong types in every field")
+        << R"({"time":"30","scoreA":true,"scoreB":null,"startCountdown":[1],"matchEnded":1,"winner":{"a":1},)"
+           R"("players":[{"id":{"x":1},"team":"2","name":["n"],"bot":1,"px":"1","py":true,"pz":{},"vx":[],)"
+           R"("vz":null,"yaw":"9","hp":"50","max_hp":false,"last_seq":"3","kills":[],"deaths":{},)"
+           R"("cosmetics":"hat"},true,7,"p",null,[]],"balls":[{"id":true,"px":"1","team":"2","owner":[1]},)"
+           R"(false,3],"events":[{"type":5,"source":true,"target":1.5,"msg":[]},"e",null]})";
+    QTest::newRow("escaped texts and keys")
+        << R"({"ti\u006de":30,"winner":"Pen\u0067uins","players":[{"id":"\u0070\u0031",)"
+           R"("name":"A\u00e7\n\t\"q\" \ud83d\udc27 \/ \\","n\u0061me2":"Ayla"}],)"
+           R"("events":[{"msg":"line\r\nbreak\u2028sep"}]})";
+    QTest::newRow("blanks around and between everything")
+        << " \n\t{ \"time\" : 30 , \"players\" : [ { \"id\" : \"me\" , \"px\" : 2 } ] , \"balls\" : [ ] }\r\n ";
+    QTest::newRow("worn items of every shape")
+        << R"({"time":30,"players":[{"id":"p1","cosmetics":[{"id":"hat","slot":"head","tint":[1,2.5,-3,1e2],)"
+           R"("n":null,"deep":{"a":{"b":[true,false,"\u00e7"]}}},"text",5,-0,null,[[]],{}]}]})";
+    QTest::newRow("nesting of 256 levels is read") << QString(R"({"time":30,"note":%1})").arg(nested(256));
+    QTest::newRow("a worn item nested to 256 levels is kept")
+        << QString(R"({"time":30,"players":[{"id":"p1","cosmetics":[%1]}]})").arg(nested(253));
+    QTest::newRow("entries that are not objects") << R"({"time":30,"players":[1,"x",null,[],{"id":"me"}],)"
+                                                     R"("balls":[null,"b",{"id":"b2"}],"events":[[],{"msg":"m"}]})";
+    QTest::newRow("lists that are not lists") << R"({"time":30,"players":{"id":"me"},"balls":"b","events":3})";
+
+    // The bounds of the socket's parse: the first 64 members of an object, the first 256 entries
+    // of a list.
+    QString wide = QStringLiteral("{");
+    for (int i = 0; i < 64; ++i) {
+        wide += QStringLiteral("\"k%1\":%1,").arg(i);
+    }
+    QTest::newRow("the 65th member of the tick is not read") << wide + R"("time":30,"scoreA":4})";
+    QString wide_player = QString(R"({"time":30,"players":[{"id":"me",)");
+    for (int i = 0; i < 62; ++i) {
+        wide_player += QStringLiteral("\"k%1\":[%1],").arg(i);
+    }
+    QTest::newRow("a player's members past 64 are not read") << wide_player + R"("hp":7,"hp":8,"kills":3}]})";
+    QString long_list;
+    for (int i = 0; i < 300; ++i) {
+        long_list += QStringLiteral("%1,").arg(i);
+    }
+    long_list.chop(1);
+    QTest::newRow("a worn item's list keeps 256 entries")
+        << QString(R"({"time":30,"players":[{"id":"p1","cosmetics":[{"list":[%1]}]}]})").arg(long_list);
+    QString wide_item = QString(R"({"time":30,"players":[{"id":"p1","cosmetics":[{)");
+    for (int i = 0; i < 70; ++i) {
+        wide_item += QStringLiteral("\"k%1\":%1,").arg(i);
+    }
+    QTest::newRow("a worn item keeps 64 members") << wide_item + R"("k0":"last"}]}]})";
+}
+
+void TestTickReader::both_readers_agree()
+{
+    QFETCH(QString, text);
+    const std::optional<TickMessage> from_text = read(text);
+    const std::optional<TickMessage> from_tree = read_tree(text);
+    QVERIFY(from_tree);
+    QVERIFY(from_text);
+    QCOMPARE(describe(*from_text), describe(*from_tree));
+}
+
+// The largest message the socket accepts (8 MB): a hostile server's tick of three thousand
+// players and tens of thousands of balls is read, and capped, like any other.
+void TestTickReader::a_tick_of_the_largest_message_is_read()
+{
+    constexpr qsizetype LARGEST_MESSAGE_BYTES = 8 * 1024 * 1024;
+    QByteArray text = R"({"type":"tick","time":120,"players":[)";
+    for (int i = 0; i < 3000; ++i) {
+        text += R"({"id":"p)" + QByteArray::number(i) + R"(","team":2,"name":"Bot","px":1.5,"hp":90},)";
+    }
+    text.chop(1);
+    text += R"(],"balls":[)";
+    int balls = 0;
+    const QByteArray ball = R"({"id":"b","px":1.25,"py":2.5,"pz":-3.75,"vx":12.5,"vy":1.5,"vz":-28.25,"team":1},)";
+    const QByteArray end = R"({"id":"last"}],"events":[]})";
+    while (text.size() + ball.size() + end.size() <= LARGEST_MESSAGE_BYTES) {
+        text += ball;
+        ++balls;
+    }
+    text += end;
+    QVERIFY(text.size() <= LARGEST_MESSAGE_BYTES);
+    QVERIFY(text.size() > LARGEST_MESSAGE_BYTES - ball.size() - end.size());
+    QVERIFY(balls > 20000);
+
+    const std::optional<TickMessage> tick = read(QString::fromUtf8(text));
+    QVERIFY(tick);
+    QCOMPARE(static_cast<int>(tick->players.size()), 32);
+    QCOMPARE(tick->players.back().id, QString("p31"));
+    QCOMPARE(static_cast<int>(tick->balls.size()), 128);
+    QCOMPARE(tick->balls.back().position, QVector3D(1.25f, 2.5f, -3.75f));
+    QCOMPARE(tick->time, 120.0f);
+}
+
+// The reader keeps its buffers from tick to tick: a tick read after a long one, a malformed one
+// or another short one holds its own values only.
+void TestTickReader::one_reader_reads_tick_after_tick()
+{
+    QString long_tick = QString(R"({"time":60,"players":[)");
+    for (int i = 0; i < 2000; ++i) {
+        long_tick += QString(R"({"id":"long%1","name":"%2"},)").arg(i).arg(QString(80, QLatin1Char('n')));
+    }
+    long_tick.chop(1);
+    long_tick += QStringLiteral("]}");
+
+    TickTextReader reader;
+    Json::PaddedText text;
+    const auto read_with = [&](const QString& tick) {
+        text.assign(tick);
+        return reader.read(text, LOCAL_ID, LOCAL_TEAM, LOCAL_POS);
+    };
+    QVERIFY(read_with(long_tick));
+    const std::optional<TickMessage> small = read_with(R"({"time":30,"players":[{"id":"me","name":"Ayla"}]})");
+    QVERIFY(small);
+    QCOMPARE(small->players.at(0).name, QString("Ayla"));
+    const QString cut_off = R"({"time":31,"players":[{"id":"me","name":"Bo)";
+    QVERIFY(!read_with(cut_off));
+    const std::optional<TickMessage> after = read_with(R"({"time":32,"players":[{"id":"p2"}]})");
+    QVERIFY(after);
+    QCOMPARE(after->time, 32.0f);
+    QCOMPARE(after->players.at(0).id, QString("p2"));
+    QCOMPARE(after->players.at(0).name, QString("Player"));
 }
 
 QTEST_MAIN(TestTickReader)

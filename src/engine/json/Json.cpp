@@ -15,8 +15,7 @@ namespace Json {
 namespace {
 
 // Copying and printing a value recurse once per level, so a hostile record nested a million
-// levels deep would overflow the stack; no record of ours comes near this.
-constexpr int MAX_DEPTH = 256;
+// levels deep would overflow the stack: MAX_DEPTH refuses it.
 
 constexpr int64_t INT_MAX_64 = std::numeric_limits<int64_t>::max();
 constexpr int64_t INT_MIN_64 = std::numeric_limits<int64_t>::min();
@@ -72,13 +71,17 @@ std::optional<int64_t> number_to_int(const JsonValue& value)
     return std::nullopt;
 }
 
-QString float_text(double value)
+}  // namespace
+
+QString number_text(double value)
 {
     if (std::isfinite(value) && value == std::trunc(value) && value >= -INT_LIMIT && value < INT_LIMIT) {
         return QString::number(static_cast<int64_t>(value));
     }
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
+
+namespace {
 
 // What the parser has seen of the containers open at one nesting level.
 struct Level {
@@ -88,7 +91,7 @@ struct Level {
     bool skip_next = false;
 };
 
-JsonValue parse_utf8(const std::string& text, const ParseBounds* bounds)
+JsonValue parse_utf8(std::string_view text, const ParseBounds* bounds)
 {
     bool too_deep = false;
     std::vector<Level> levels(bounds ? MAX_DEPTH + 2 : 0);
@@ -150,6 +153,11 @@ JsonValue parse(const QString& text, const ParseBounds& bounds)
     return parse_utf8(from_qstring(text), &bounds);
 }
 
+JsonValue parse(std::string_view utf8, const ParseBounds& bounds)
+{
+    return parse_utf8(utf8, &bounds);
+}
+
 bool has(const JsonValue& obj, std::string_view key, KeyLookup lookup)
 {
     return find(obj, key, lookup) != nullptr;
@@ -171,27 +179,41 @@ QString get_line(const JsonValue& obj, std::string_view key, qsizetype max_chars
     if (!value || !value->is_string()) {
         return one_line(fallback, max_chars);
     }
+    return line_from_utf8(value->get_ref<const std::string&>(), max_chars);
+}
+
+QString line_from_utf8(std::string_view utf8, qsizetype max_chars)
+{
     // Only the head of a long text is decoded: max_chars UTF-16 units never need more than
     // four bytes each.
-    const std::string& utf8 = value->get_ref<const std::string&>();
     const size_t head = std::min(utf8.size(), static_cast<size_t>(std::max<qsizetype>(max_chars, 0)) * 4);
     return one_line(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(head)), max_chars);
 }
 
-QString one_line(const QString& text, qsizetype max_chars)
+QString one_line(QString text, qsizetype max_chars)
 {
-    QString line = text.left(std::max<qsizetype>(max_chars, 0));
-    if (!line.isEmpty() && line.back().isHighSurrogate()) {
-        line.chop(1);
+    text.truncate(std::max<qsizetype>(max_chars, 0));
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        text.chop(1);
     }
-    for (QChar& c : line) {
+    const auto breaks_line = [](QChar c) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
+            return false;  // printable ASCII, most of what a server sends
+        }
         const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
-            category == QChar::Separator_Paragraph) {
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    };
+    // A text on one line already is returned as it is, without a copy.
+    if (std::none_of(text.cbegin(), text.cend(), breaks_line)) {
+        return text;
+    }
+    for (QChar& c : text) {
+        if (breaks_line(c)) {
             c = QLatin1Char(' ');
         }
     }
-    return line;
+    return text;
 }
 
 int64_t get_int(const JsonValue& obj, std::string_view key, int64_t fallback, KeyLookup lookup)
@@ -301,7 +323,7 @@ QString to_text(const JsonValue& value)
     case JsonValue::value_t::string: return to_qstring(value.get_ref<const std::string&>());
     case JsonValue::value_t::number_integer: return QString::number(value.get<int64_t>());
     case JsonValue::value_t::number_unsigned: return QString::number(value.get<uint64_t>());
-    case JsonValue::value_t::number_float: return float_text(value.get<double>());
+    case JsonValue::value_t::number_float: return number_text(value.get<double>());
     case JsonValue::value_t::boolean: return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
     case JsonValue::value_t::array:
     case JsonValue::value_t::object: return QString::fromUtf8(dump_compact(value));

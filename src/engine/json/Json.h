@@ -38,6 +38,13 @@ struct ParseBounds {
 // without being built, so neither a long list nor a wide object can stall a frame or hold
 // memory.
 JsonValue parse(const QString& text, const ParseBounds& bounds);
+JsonValue parse(std::string_view utf8, const ParseBounds& bounds);
+
+// No message of the protocol holds a longer list or a wider record; the readers cap their own
+// lists lower still (a tick's players, balls and events).
+inline constexpr ParseBounds MESSAGE_BOUNDS{256, 64};
+// A document nested deeper than this is refused: no record of ours comes near it.
+inline constexpr int MAX_DEPTH = 256;
 
 bool has(const JsonValue& obj, std::string_view key, KeyLookup lookup = KeyLookup::Exact);
 
@@ -72,7 +79,9 @@ bool get_bool_lenient(const JsonValue& obj, std::string_view key, bool fallback 
 // surrogate pair). A text of a million characters costs no more than one of max_chars.
 QString get_line(const JsonValue& obj, std::string_view key, qsizetype max_chars, const QString& fallback = {},
                  KeyLookup lookup = KeyLookup::Exact);
-QString one_line(const QString& text, qsizetype max_chars);
+QString one_line(QString text, qsizetype max_chars);
+// The same for text already read as UTF-8.
+QString line_from_utf8(std::string_view utf8, qsizetype max_chars);
 
 // An empty array / object when absent or of another type.
 JsonValue get_array(const JsonValue& obj, std::string_view key, KeyLookup lookup = KeyLookup::Exact);
@@ -82,6 +91,8 @@ JsonValue get_object(const JsonValue& obj, std::string_view key, KeyLookup looku
 // never reads "123.0"), other floats in shortest form, true/false, "" for null, compact JSON for
 // arrays and objects.
 QString to_text(const JsonValue& value);
+// A float as to_text writes it.
+QString number_text(double value);
 
 // Compact JSON, keys in insertion order; invalid UTF-8 is replaced rather than thrown over.
 QByteArray dump_compact(const JsonValue& value);
