@@ -503,6 +503,56 @@ private slots:
         QCOMPARE((*f.list.opaque_batches().front().mesh)->indices().size(), expected);
     }
 
+    void triangles_inside_a_solid_are_left_out_data()
+    {
+        // A ball of radius `radius` at `position` merged with a solid ball of radius 0.5 (or a
+        // ring, which is not convex) at the origin standing by: what is left of the small ball.
+        QTest::addColumn<MeshMaker>("solid");
+        QTest::addColumn<float>("radius");
+        QTest::addColumn<QVector3D>("position");
+        QTest::addColumn<QString>("left");
+        const MeshMaker ball([] { return Mesh::sphere(0.5f, 16, 8); });
+        QTest::newRow("wholly inside: nothing") << ball << 0.1f << QVector3D(0.1f, 0, 0) << "none";
+        QTest::newRow("outside, touching: everything") << ball << 0.1f << QVector3D(0.6f, 0, 0) << "all";
+        QTest::newRow("half in: what shows") << ball << 0.2f << QVector3D(0.5f, 0, 0) << "outside part";
+        QTest::newRow("inside a ring: everything") << MeshMaker([] { return Mesh::torus(0.2f, 0.9f, 16, 8); }) << 0.1f
+                                                   << QVector3D(0.55f, 0, 0) << "all";
+    }
+
+    void triangles_inside_a_solid_are_left_out()
+    {
+        QFETCH(MeshMaker, solid);
+        QFETCH(float, radius);
+        QFETCH(QVector3D, position);
+        QFETCH(QString, left);
+        QMatrix4x4 placed;
+        placed.translate(position);
+        const MeshPtr ball = Mesh::sphere(radius, 16, 8);
+        const MeshPtr merged = Mesh::merged({{ball, placed}}, {{solid(), QMatrix4x4()}});
+        const size_t all = ball->indices().size();
+        if (left == QLatin1String("none")) {
+            QCOMPARE(merged->indices().size(), size_t(0));
+        } else if (left == QLatin1String("all")) {
+            QCOMPARE(merged->indices().size(), all);
+        } else {
+            // Every triangle that reaches out of the solid ball stays; some inside it go.
+            size_t reaching_out = 0;
+            const auto& vs = ball->vertices();
+            const auto& is = ball->indices();
+            for (size_t t = 0; t < is.size(); t += 3) {
+                const bool out = std::any_of(is.begin() + t, is.begin() + t + 3, [&](quint32 i) {
+                    return (vs[i].position + position).length() > 0.5f - 1e-4f;
+                });
+                reaching_out += out ? 3 : 0;
+            }
+            QVERIFY2(merged->indices().size() >= reaching_out, qPrintable(QString::number(merged->indices().size())));
+            QVERIFY(merged->indices().size() < all);
+        }
+        // A solid among the pieces keeps every triangle of its own.
+        QCOMPARE(Mesh::merged({{solid(), QMatrix4x4()}}, {{solid(), QMatrix4x4()}})->indices().size(),
+                 solid()->indices().size());
+    }
+
     void a_figure_too_small_to_show_draws_nothing()
     {
         // Two eye highlights alone: a hundred metres away they are a tenth of a pixel.

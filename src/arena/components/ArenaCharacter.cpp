@@ -139,9 +139,7 @@ void ArenaCharacter::build_launcher(const QVector3D& mount, const QColor& accent
     dark.add(Mesh::box({0.05f, 0.15f, 0.06f}), {0.0f, -0.12f, 0.02f});
     snow.add(Mesh::box({0.03f, 0.05f, 0.1f}), {0.0f, 0.095f, -0.02f});
     snow.add_sphere(0.058f, 0.116f, {0.0f, 0.0f, 0.31f});
-    for (const MergedParts* parts : {&tube, &dark, &snow}) {
-        parts->add_to(launcher);
-    }
+    MergedParts::add_figure(launcher, {&tube, &dark, &snow});
 
     auto* muzzle = new Node3D(launcher);
     muzzle->set_name(QStringLiteral("MuzzlePoint"));

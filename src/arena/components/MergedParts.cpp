@@ -23,7 +23,19 @@ void MergedParts::add_sphere(float radius, float height, const QVector3D& positi
     add(Mesh::sphere(radius), position, {}, {1.0f, squash, 1.0f});
 }
 
-MeshInstance3D* MergedParts::add_to(Node3D* parent) const
+void MergedParts::add_figure(Node3D* parent, std::initializer_list<const MergedParts*> groups)
 {
-    return MeshParts::add(parent, _name, Mesh::merged(_pieces), _material, {});
+    std::vector<Mesh::Piece> solids;
+    for (const MergedParts* group : groups) {
+        if (!group->_material.transparent) {
+            for (const Mesh::Piece& piece : group->_pieces) {
+                if (piece.mesh && piece.mesh->is_closed_convex()) {
+                    solids.push_back(piece);
+                }
+            }
+        }
+    }
+    for (const MergedParts* group : groups) {
+        MeshParts::add(parent, group->_name, Mesh::merged(group->_pieces, solids), group->_material, {});
+    }
 }

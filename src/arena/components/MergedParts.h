@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector3D>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -26,8 +27,10 @@ public:
     // A sphere of the radius squashed (or stretched) along y to the given full height.
     void add_sphere(float radius, float height, const QVector3D& position);
 
-    // The merged mesh as a child of the parent, under the name and with the material given.
-    MeshInstance3D* add_to(Node3D* parent) const;
+    // The groups of one figure, each as a merged mesh under the parent with its name and
+    // material. The opaque groups' closed convex pieces hide the triangles of every group that
+    // lie wholly inside them, so those are left out.
+    static void add_figure(Node3D* parent, std::initializer_list<const MergedParts*> groups);
 
 private:
     QString _name;

@@ -48,9 +48,7 @@ PenguinCharacter::PenguinCharacter(Node3D* parent) : ArenaCharacter(QStringLiter
     scarf.add(Mesh::torus(0.19f, 0.3f), {0.0f, 0.8f, 0.0f}, {}, {1.0f, 1.3f, 1.0f});
     scarf.add(Mesh::box({0.1f, 0.26f, 0.04f}), {0.12f, 0.66f, -0.28f}, {-12.0f, 0.0f, 8.0f});
 
-    for (const MergedParts* parts : {&feathers, &white, &eyes, &cheeks, &orange, &scarf}) {
-        parts->add_to(root);
-    }
+    MergedParts::add_figure(root, {&feathers, &white, &eyes, &cheeks, &orange, &scarf});
 
     // Held on the right shoulder (the figure's right is -x when it faces +z).
     build_launcher({-0.38f, 0.74f, 0.06f}, TEAM_BLUE);

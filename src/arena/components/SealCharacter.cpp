@@ -57,9 +57,7 @@ SealCharacter::SealCharacter(Node3D* parent) : ArenaCharacter(QStringLiteral("Se
     // The team's orange: a collar round the neck and the launcher.
     collar.add(Mesh::torus(0.2f, 0.3f), {0.0f, 0.88f, 0.08f}, {12.0f, 0.0f, 0.0f}, {1.0f, 1.2f, 1.0f});
 
-    for (const MergedParts* parts : {&fur, &belly, &snout, &nose, &eyes, &shine, &whiskers, &collar}) {
-        parts->add_to(root);
-    }
+    MergedParts::add_figure(root, {&fur, &belly, &snout, &nose, &eyes, &shine, &whiskers, &collar});
 
     // Held on the right shoulder (the figure's right is -x when it faces +z).
     build_launcher({-0.38f, 0.76f, 0.1f}, TEAM_ORANGE);

@@ -121,9 +121,9 @@ void add_cap(Builder& b, float y, float radius, int segments, bool facing_up)
     }
 }
 
-std::shared_ptr<Mesh> finish(Builder& b)
+std::shared_ptr<Mesh> finish(Builder& b, Mesh::Shape shape = Mesh::Shape::Surface)
 {
-    return std::make_shared<Mesh>(std::move(b.vertices), std::move(b.indices));
+    return std::make_shared<Mesh>(std::move(b.vertices), std::move(b.indices), shape);
 }
 
 std::shared_ptr<Mesh> make_box(const QVector3D& size)
@@ -147,7 +147,7 @@ std::shared_ptr<Mesh> make_box(const QVector3D& size)
             b.add_flat({corners[0], corners[1], corners[2], corners[3]}, normal);
         }
     }
-    return finish(b);
+    return finish(b, Mesh::Shape::ClosedConvex);
 }
 
 std::shared_ptr<Mesh> make_sphere(float radius, int segments, int rings)
@@ -160,7 +160,7 @@ std::shared_ptr<Mesh> make_sphere(float radius, int segments, int rings)
     }
     Builder b;
     add_revolution(b, rows, segments);
-    return finish(b);
+    return finish(b, Mesh::Shape::ClosedConvex);
 }
 
 std::shared_ptr<Mesh> make_cylinder(float top_radius, float bottom_radius, float height, int segments)
@@ -176,7 +176,7 @@ std::shared_ptr<Mesh> make_cylinder(float top_radius, float bottom_radius, float
     if (bottom_radius >= POINT_RADIUS) {
         add_cap(b, -h, bottom_radius, segments, false);
     }
-    return finish(b);
+    return finish(b, Mesh::Shape::ClosedConvex);
 }
 
 std::shared_ptr<Mesh> make_capsule(float radius, float height, int segments, int rings)
@@ -194,7 +194,7 @@ std::shared_ptr<Mesh> make_capsule(float radius, float height, int segments, int
     }
     Builder b;
     add_revolution(b, rows, segments);
-    return finish(b);
+    return finish(b, Mesh::Shape::ClosedConvex);
 }
 
 std::shared_ptr<Mesh> make_plane(const QVector2D& size)
@@ -248,7 +248,7 @@ std::shared_ptr<Mesh> make_prism(const QVector3D& size)
     b.add_flat({left_front, apex_front, apex_back, left_back}, QVector3D(-2.0f * h, w, 0).normalized());
     b.add_flat({right_front, apex_front, apex_back, right_back}, QVector3D(2.0f * h, w, 0).normalized());
     b.add_flat({left_front, right_front, right_back, left_back}, {0, -1, 0});
-    return finish(b);
+    return finish(b, Mesh::Shape::ClosedConvex);
 }
 
 enum class Kind { Box, Sphere, Cylinder, Capsule, Plane, Torus, Prism };
@@ -323,45 +323,156 @@ const Mesh* version_of_piece(const Mesh::Piece& piece, float pixels_per_metre)
     return mesh;
 }
 
-std::shared_ptr<Mesh> merge_versions(const std::vector<Mesh::Piece>& pieces, const std::vector<const Mesh*>& versions)
+// A closed convex piece of a figure as the merge tests points against it: the face planes of
+// every version of its mesh, in its own frame.
+struct Solid {
+    const Mesh::Piece* piece;
+    QMatrix4x4 to_local;
+    QVector3D centre;
+    float radius = 0.0f;
+    // Per version: the face normal and its offset; inside is n . q < offset for every face.
+    std::vector<std::vector<QVector4D>> planes;
+};
+
+// How far inside every face a point must lie, in the solid's frame: surfaces that only touch or
+// lie in a face stay.
+constexpr float INSIDE_MARGIN = 1e-4f;
+// Points carry one bit per solid.
+constexpr size_t MAX_SOLIDS = 64;
+
+std::vector<Solid> solids_of(const std::vector<Mesh::Piece>& pieces)
+{
+    std::vector<Solid> solids;
+    for (const Mesh::Piece& piece : pieces) {
+        if (solids.size() == MAX_SOLIDS || !piece.mesh->is_closed_convex() || piece.mesh->indices().empty()) {
+            continue;
+        }
+        bool invertible = false;
+        const QMatrix4x4 to_local = piece.transform.inverted(&invertible);
+        if (!invertible) {
+            continue;
+        }
+        Solid solid{&piece, to_local, piece.mesh->bounding_center(), piece.mesh->bounding_radius(), {}};
+        for (const Mesh* version = piece.mesh.get(); version != nullptr; version = version->coarser().get()) {
+            std::vector<QVector4D>& faces = solid.planes.emplace_back();
+            const auto& vs = version->vertices();
+            const auto& is = version->indices();
+            for (size_t t = 0; t + 2 < is.size(); t += 3) {
+                const QVector3D a = vs[is[t]].position;
+                const QVector3D n = QVector3D::crossProduct(vs[is[t + 1]].position - a, vs[is[t + 2]].position - a);
+                if (n.lengthSquared() > 1e-20f) {
+                    const QVector3D unit = n.normalized();
+                    faces.emplace_back(unit, QVector3D::dotProduct(unit, a));
+                }
+            }
+        }
+        solids.push_back(std::move(solid));
+    }
+    return solids;
+}
+
+bool inside(const Solid& solid, const QVector3D& point)
+{
+    const QVector3D q = solid.to_local.map(point);
+    if ((q - solid.centre).lengthSquared() > solid.radius * solid.radius) {
+        return false;
+    }
+    for (const std::vector<QVector4D>& faces : solid.planes) {
+        for (const QVector4D& face : faces) {
+            if (QVector3D::dotProduct(face.toVector3D(), q) > face.w() - INSIDE_MARGIN) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Which solids each vertex of the piece (drawn at `mesh`) lies inside, one bit per solid.
+std::vector<quint64> inside_masks(const Mesh::Piece& piece, const Mesh* mesh, const std::vector<Solid>& solids)
+{
+    std::vector<quint64> masks(mesh->vertices().size(), 0);
+    for (size_t s = 0; s < solids.size(); ++s) {
+        const Solid& solid = solids[s];
+        if (solid.piece->mesh == piece.mesh && solid.piece->transform == piece.transform) {
+            continue;
+        }
+        for (size_t v = 0; v < masks.size(); ++v) {
+            if (inside(solid, piece.transform.map(mesh->vertices()[v].position))) {
+                masks[v] |= quint64(1) << s;
+            }
+        }
+    }
+    return masks;
+}
+
+struct MergeInput {
+    const std::vector<Mesh::Piece>& pieces;
+    const std::vector<Solid>& solids;
+    // Inside masks by piece and version, shared by the versions of the merged mesh.
+    std::map<std::pair<size_t, const Mesh*>, std::vector<quint64>> masks;
+};
+
+// `shown` marks the solids drawn in this version (a solid under a pixel across has left it).
+std::shared_ptr<Mesh> merge_versions(MergeInput& input, const std::vector<const Mesh*>& versions, quint64 shown)
 {
     Builder b;
-    for (size_t p = 0; p < pieces.size(); ++p) {
+    for (size_t p = 0; p < input.pieces.size(); ++p) {
         const Mesh* mesh = versions[p];
         if (mesh == nullptr) {
             continue;
         }
-        const QMatrix4x4& transform = pieces[p].transform;
+        const Mesh::Piece& piece = input.pieces[p];
+        auto found = input.masks.find({p, mesh});
+        if (found == input.masks.end()) {
+            found = input.masks.emplace(std::make_pair(p, mesh), inside_masks(piece, mesh, input.solids)).first;
+        }
+        const std::vector<quint64>& masks = found->second;
+        const QMatrix4x4& transform = piece.transform;
         const QMatrix3x3 normal_matrix = transform.normalMatrix();
         // A mirroring transform turns the faces inside out unless their winding turns too.
         const bool mirrored = transform.determinant() < 0.0;
-        const quint32 first = quint32(b.vertices.size());
-        for (const Mesh::Vertex& v : mesh->vertices()) {
-            const QVector3D& n = v.normal;
-            const QVector3D normal(normal_matrix(0, 0) * n.x() + normal_matrix(0, 1) * n.y() + normal_matrix(0, 2) * n.z(),
-                                   normal_matrix(1, 0) * n.x() + normal_matrix(1, 1) * n.y() + normal_matrix(1, 2) * n.z(),
-                                   normal_matrix(2, 0) * n.x() + normal_matrix(2, 1) * n.y() + normal_matrix(2, 2) * n.z());
-            b.add(transform.map(v.position), normal.normalized());
-        }
+        // Only the vertices of triangles that can show are kept, in their first use's order.
+        std::vector<quint32> placed(mesh->vertices().size(), std::numeric_limits<quint32>::max());
+        const auto place = [&](quint32 index) {
+            if (placed[index] == std::numeric_limits<quint32>::max()) {
+                const Mesh::Vertex& v = mesh->vertices()[index];
+                const QVector3D& n = v.normal;
+                const QVector3D normal(
+                    normal_matrix(0, 0) * n.x() + normal_matrix(0, 1) * n.y() + normal_matrix(0, 2) * n.z(),
+                    normal_matrix(1, 0) * n.x() + normal_matrix(1, 1) * n.y() + normal_matrix(1, 2) * n.z(),
+                    normal_matrix(2, 0) * n.x() + normal_matrix(2, 1) * n.y() + normal_matrix(2, 2) * n.z());
+                placed[index] = b.add(transform.map(v.position), normal.normalized());
+            }
+            return placed[index];
+        };
         const std::vector<quint32>& indices = mesh->indices();
         for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+            // Wholly inside one convex solid: the triangle can never show.
+            if ((masks[indices[t]] & masks[indices[t + 1]] & masks[indices[t + 2]] & shown) != 0) {
+                continue;
+            }
+            const quint32 a = place(indices[t]);
+            const quint32 b1 = place(indices[t + 1]);
+            const quint32 c = place(indices[t + 2]);
             if (mirrored) {
-                b.add_triangle(first + indices[t], first + indices[t + 2], first + indices[t + 1]);
+                b.add_triangle(a, c, b1);
             } else {
-                b.add_triangle(first + indices[t], first + indices[t + 1], first + indices[t + 2]);
+                b.add_triangle(a, b1, c);
             }
         }
     }
     return finish(b);
 }
 
-std::shared_ptr<const Mesh> make_merged(const std::vector<Mesh::Piece>& pieces)
+std::shared_ptr<const Mesh> make_merged(const std::vector<Mesh::Piece>& pieces, const std::vector<Mesh::Piece>& solid_pieces)
 {
+    const std::vector<Solid> solids = solids_of(solid_pieces);
+    MergeInput input{pieces, solids, {}};
     std::vector<const Mesh*> versions;
     for (const Mesh::Piece& piece : pieces) {
         versions.push_back(piece.mesh.get());
     }
-    std::shared_ptr<Mesh> finest = merge_versions(pieces, versions);
+    std::shared_ptr<Mesh> finest = merge_versions(input, versions, ~quint64(0));
     Mesh* level = finest.get();
     for (float pixels_per_metre = Mesh::REFERENCE_PIXELS_PER_METRE / Mesh::LEVEL_SIZE_STEP;; pixels_per_metre /= Mesh::LEVEL_SIZE_STEP) {
         std::vector<const Mesh*> coarser;
@@ -373,8 +484,14 @@ std::shared_ptr<const Mesh> make_merged(const std::vector<Mesh::Piece>& pieces)
         if (coarser == versions) {
             continue;
         }
+        quint64 shown = 0;
+        for (size_t s = 0; s < solids.size(); ++s) {
+            if (version_of_piece(*solids[s].piece, pixels_per_metre) != nullptr) {
+                shown |= quint64(1) << s;
+            }
+        }
         // The last version may hold no piece at all: the renderer draws nothing for it.
-        std::shared_ptr<Mesh> next = merge_versions(pieces, coarser);
+        std::shared_ptr<Mesh> next = merge_versions(input, coarser, shown);
         Mesh* next_level = next.get();
         level->set_coarser(std::move(next), pixels_per_metre);
         level = next_level;
@@ -388,8 +505,8 @@ std::shared_ptr<const Mesh> make_merged(const std::vector<Mesh::Piece>& pieces)
 
 }  // namespace
 
-Mesh::Mesh(std::vector<Vertex> vertices, std::vector<quint32> indices)
-    : _id(next_mesh_id++), _vertices(std::move(vertices)), _indices(std::move(indices))
+Mesh::Mesh(std::vector<Vertex> vertices, std::vector<quint32> indices, Shape shape)
+    : _id(next_mesh_id++), _vertices(std::move(vertices)), _indices(std::move(indices)), _shape(shape)
 {
     if (_vertices.empty()) {
         return;
@@ -529,28 +646,35 @@ std::shared_ptr<const Mesh> Mesh::prism(const QVector3D& size)
     return cached({Kind::Prism, s.x(), s.y(), s.z()}, [&] { return make_prism(s); });
 }
 
-std::shared_ptr<const Mesh> Mesh::merged(const std::vector<Piece>& pieces)
+std::shared_ptr<const Mesh> Mesh::merged(const std::vector<Piece>& pieces, const std::vector<Piece>& solids)
 {
-    // Keyed by the pieces' meshes and transforms; the primitives are shared, so equal figures
-    // give equal keys.
+    // Keyed by the pieces' and solids' meshes and transforms; the primitives are shared, so
+    // equal figures give equal keys.
     std::vector<float> key;
-    std::vector<Piece> kept;
-    for (const Piece& piece : pieces) {
-        if (!piece.mesh) {
-            continue;
+    const auto keep = [&key](const std::vector<Piece>& from) {
+        std::vector<Piece> kept;
+        for (const Piece& piece : from) {
+            if (!piece.mesh) {
+                continue;
+            }
+            kept.push_back(piece);
+            const quint64 id = piece.mesh->id();
+            key.push_back(float(id & 0xffffffu));
+            key.push_back(float(id >> 24));
+            key.insert(key.end(), piece.transform.constData(), piece.transform.constData() + 16);
         }
-        kept.push_back(piece);
-        const quint64 id = piece.mesh->id();
-        key.push_back(float(id & 0xffffffu));
-        key.push_back(float(id >> 24));
-        key.insert(key.end(), piece.transform.constData(), piece.transform.constData() + 16);
-    }
+        // The count closes each list, so pieces and solids never run into each other.
+        key.push_back(float(kept.size()));
+        return kept;
+    };
+    const std::vector<Piece> kept = keep(pieces);
+    const std::vector<Piece> kept_solids = keep(solids);
     static std::mutex mutex;
     static std::map<std::vector<float>, std::shared_ptr<const Mesh>> cache;
     const std::lock_guard lock(mutex);
     auto it = cache.find(key);
     if (it == cache.end()) {
-        it = cache.emplace(std::move(key), make_merged(kept)).first;
+        it = cache.emplace(std::move(key), make_merged(kept, kept_solids)).first;
     }
     return it->second;
 }

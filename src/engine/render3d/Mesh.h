@@ -45,7 +45,11 @@ public:
         QMatrix4x4 transform;
     };
 
-    Mesh(std::vector<Vertex> vertices, std::vector<quint32> indices);
+    // What the triangles bound: a surface, or a closed convex solid (box, sphere, cylinder, cone,
+    // capsule, prism), inside which another piece's triangles can never show.
+    enum class Shape { Surface, ClosedConvex };
+
+    Mesh(std::vector<Vertex> vertices, std::vector<quint32> indices, Shape shape = Shape::Surface);
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
 
@@ -57,6 +61,7 @@ public:
     QVector3D aabb_max() const { return _aabb_max; }
     QVector3D bounding_center() const { return (_aabb_min + _aabb_max) * 0.5f; }
     float bounding_radius() const { return _bounding_radius; }
+    bool is_closed_convex() const { return _shape == Shape::ClosedConvex; }
 
     // A version with fewer segments, good enough below the given on-screen size of a metre
     // (in pixels); none for shapes made at a fixed detail.
@@ -93,10 +98,13 @@ public:
     static std::shared_ptr<const Mesh> prism(const QVector3D& size);
 
     // The pieces as one mesh, drawn in one go. Its coarser versions follow the LEVEL_SIZE_STEP
-    // steps of the size on screen: in each, every piece takes the coarser version of itself that is good
-    // enough there (so the whole set drops detail together) and pieces smaller than
-    // MIN_PIECE_PIXELS across are left out. The same pieces return the same mesh.
-    static std::shared_ptr<const Mesh> merged(const std::vector<Piece>& pieces);
+    // steps of the size on screen: in each, every piece takes the coarser version of itself that
+    // is good enough there (so the whole set drops detail together) and pieces smaller than
+    // MIN_PIECE_PIXELS across are left out. `solids` are closed convex pieces of the same figure,
+    // opaque and drawn wherever this mesh is (they may be among `pieces`): a triangle that lies
+    // inside one of them, in every version of it, can never show and is left out. The same
+    // pieces and solids return the same mesh.
+    static std::shared_ptr<const Mesh> merged(const std::vector<Piece>& pieces, const std::vector<Piece>& solids = {});
 
 private:
     quint64 _id;
@@ -105,6 +113,7 @@ private:
     QVector3D _aabb_min;
     QVector3D _aabb_max;
     float _bounding_radius = 0.0f;
+    Shape _shape = Shape::Surface;
     std::shared_ptr<const Mesh> _coarser;
     float _coarser_below = 0.0f;
 };
