@@ -1,7 +1,5 @@
 #include "arena/sim/SnowballSync.h"
 
-#include <set>
-
 int SnowballSync::add_prediction(const SnowballLaunch& shot, SnowballHost& host)
 {
     const int key = _next_key++;
@@ -18,19 +16,21 @@ void SnowballSync::apply_tick(const std::vector<TickSnowball>& balls, const Cont
 {
     expire_predictions(context.now_ms, host);
 
-    std::set<QByteArray> listed;
+    // Each held ball remembers the last tick that listed it, so the ones this tick left out are
+    // found without a set of this tick's ids.
+    const uint64_t tick = ++_tick_serial;
     for (const TickSnowball& ball : balls) {
-        listed.insert(ball.id);
         const auto held = _active_snowballs.find(ball.id);
         if (held == _active_snowballs.end()) {
             std::optional<int> key;
             if (is_own_ball(ball, context)) {
                 key = adopt_prediction(ball, host);
             }
-            _active_snowballs[ball.id] = key ? *key : spawn_server_ball(ball, context, host);
+            _active_snowballs[ball.id] = {key ? *key : spawn_server_ball(ball, context, host), tick};
             continue;
         }
-        const int key = held->second;
+        held->second.listed_in = tick;
+        const int key = held->second.key;
         if (host.ball_exists(key) && !host.ball_exploded(key)) {
             const QVector3D shown = host.ball_position(key);
             host.set_ball_position(key, shown + (ball.position - shown) * PULL_FRACTION);
@@ -39,8 +39,8 @@ void SnowballSync::apply_tick(const std::vector<TickSnowball>& balls, const Cont
     }
 
     for (auto held = _active_snowballs.begin(); held != _active_snowballs.end();) {
-        if (listed.count(held->first) == 0) {
-            host.end_ball(held->second);
+        if (held->second.listed_in != tick) {
+            host.end_ball(held->second.key);
             held = _active_snowballs.erase(held);
         } else {
             ++held;
@@ -60,7 +60,7 @@ std::optional<int> SnowballSync::key_for(const QByteArray& id) const
     if (held == _active_snowballs.end()) {
         return std::nullopt;
     }
-    return held->second;
+    return held->second.key;
 }
 
 // Oldest first: balls already gone are dropped, overdue ones ended; the first young one stops

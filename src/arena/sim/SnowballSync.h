@@ -67,6 +67,11 @@ private:
         int key = 0;
         int64_t spawn_ms = 0;
     };
+    struct HeldBall {
+        int key = 0;
+        // The last tick that listed the ball.
+        uint64_t listed_in = 0;
+    };
 
     void expire_predictions(int64_t now_ms, SnowballHost& host);
     std::optional<int> adopt_prediction(const TickSnowball& ball, SnowballHost& host);
@@ -74,7 +79,8 @@ private:
     static bool is_own_ball(const TickSnowball& ball, const Context& context);
 
     std::deque<Prediction> _predicted_snowballs;
-    // Server id (as received) to key.
-    std::map<QByteArray, int> _active_snowballs;
+    // Server id (as received) to the ball.
+    std::map<QByteArray, HeldBall> _active_snowballs;
+    uint64_t _tick_serial = 0;
     int _next_key = 1;
 };

@@ -147,7 +147,7 @@ int64_t float_to_int(double value)
 error_code read_number(od::value& value, Number& number)
 {
     const std::string_view token = value.raw_json_token();
-    const bool integral = token.find_first_of(".eE") == std::string_view::npos;
+    const bool integral = std::none_of(token.begin(), token.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; });
     if (integral && !token.empty() && token.front() == '-') {
         int64_t integer = 0;
         if (value.get_int64().get(integer) == SUCCESS) {
