@@ -147,6 +147,31 @@ private slots:
         QVERIFY2(std::abs(left.red() - red) <= 3, qPrintable(describe(left)));
     }
 
+    void each_batch_draws_with_its_own_material()
+    {
+        Fixture f;
+        f.sun->set_direction({0.0f, 0.0f, -1.0f});  // lights the back faces only: shaded fronts are black
+        Material unshaded = Material::coloured(Qt::red);
+        unshaded.unshaded = true;
+        Material glowing = Material::coloured(Qt::red);
+        glowing.emission = QColor(0, 0, 255);
+        const Material shaded = Material::coloured(Qt::red);
+        // Four batches, drawn nearest first, each with other material values than the one before.
+        const QList<QVector3D> centres = {{-1.6f, 0, 5}, {0, 0, 5.2f}, {1.6f, 0, 5.4f}, {3.2f, 0, 5.6f}};
+        f.add_box(centres[0], unshaded);
+        f.add_box(centres[1], glowing);
+        f.add_box(centres[2], shaded);
+        f.add_box(centres[3], unshaded)->set_mesh(Mesh::box({1, 1, 0.5f}));
+        const QImage image = f.render();
+        QCOMPARE(f.viewport.stats().draw_calls, 4);
+        const QList<QColor> expected = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 0, 0), QColor(255, 0, 0)};
+        for (int i = 0; i < centres.size(); ++i) {
+            const QPoint point = f.camera->unproject_position(centres[i] - QVector3D(0, 0, 0.5f)).toPoint();
+            const QColor c = image.pixelColor(point);
+            QVERIFY2(near_color(c, expected[i]), qPrintable(QStringLiteral("box %1: %2").arg(i).arg(describe(c))));
+        }
+    }
+
     void two_sided_surfaces_are_lit_on_the_side_that_shows_data()
     {
         QTest::addColumn<float>("normal_z");

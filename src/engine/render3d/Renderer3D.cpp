@@ -647,8 +647,16 @@ void Renderer3D::draw_mesh_batches(const std::vector<RenderList::MeshBatch>& bat
         Program& program = !one_sided ? _active->two_sided : batch.pixel_fog ? _active->mesh_pixel_fog : _active->mesh;
         use_mesh_program(program, scene);
         const QVector3D emission = rgb(material.emission, material.emission_energy);
-        _gl->glUniform3f(program.emission, emission.x(), emission.y(), emission.z());
-        _gl->glUniform1i(program.unshaded, material.unshaded ? 1 : 0);
+        // Set only when they change: each change makes the driver take the program's values anew.
+        if (!program.has_material || emission != program.emission_value) {
+            _gl->glUniform3f(program.emission, emission.x(), emission.y(), emission.z());
+            program.emission_value = emission;
+        }
+        if (!program.has_material || material.unshaded != program.unshaded_value) {
+            _gl->glUniform1i(program.unshaded, material.unshaded ? 1 : 0);
+            program.unshaded_value = material.unshaded;
+        }
+        program.has_material = true;
         if (one_sided) {
             _gl->glEnable(GL_CULL_FACE);
         } else {

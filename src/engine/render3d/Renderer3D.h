@@ -77,6 +77,10 @@ private:
         GLint ambient = -1;
         GLint emission = -1;
         GLint unshaded = -1;
+        // The material values the program holds, once has_material.
+        bool has_material = false;
+        QVector3D emission_value;
+        bool unshaded_value = false;
         // Billboard programs only.
         GLint textured = -1;
         GLint texture = -1;
