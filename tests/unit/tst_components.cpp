@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -400,6 +401,31 @@ void TestComponents::character_keeps_its_detail_at_play_distance()
     const size_t far_triangles = drawn_triangles(30.0f).first;
     QVERIFY2(far_triangles * 3 < near_triangles, qPrintable(QStringLiteral("%1 of %2").arg(far_triangles).arg(near_triangles)));
     QVERIFY(far_triangles > 0);
+
+    // The body's colours change detail together: at every distance the versions drawn are all
+    // the ones for one and the same size on screen, so no piece pokes out of a coarser neighbour.
+    const Node3D* body = character->find_child(QStringLiteral("VisualRoot"));
+    for (float distance = 4.0f; distance < 40.0f; distance += 0.05f) {
+        character->set_position({0.0f, 0.0f, distance});
+        RenderList list;
+        list.build(scene, QSize(1280, 720));
+        float lowest = std::numeric_limits<float>::max();  // below every chosen version's range
+        float highest = 0.0f;
+        for (const RenderList::MeshBatch& batch : list.opaque_batches()) {
+            if (batch.node->parent_node() != body) {
+                continue;
+            }
+            // The drawn version holds for sizes of a metre from its coarser's threshold up to its own.
+            float upper = std::numeric_limits<float>::max();
+            for (const Mesh* level = batch.node->mesh().get(); level != batch.mesh->get(); level = level->coarser().get()) {
+                upper = level->coarser_below_pixels_per_metre();
+            }
+            const float lower = (*batch.mesh)->coarser() ? (*batch.mesh)->coarser_below_pixels_per_metre() : 0.0f;
+            lowest = std::min(lowest, upper);
+            highest = std::max(highest, lower);
+        }
+        QVERIFY2(highest < lowest, qPrintable(QStringLiteral("at %1 m: %2 against %3").arg(distance).arg(highest).arg(lowest)));
+    }
 }
 
 // --- snowballs ---

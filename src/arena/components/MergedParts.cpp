@@ -4,6 +4,9 @@
 #include "engine/render3d/MeshInstance3D.h"
 #include "engine/render3d/Node3D.h"
 
+#include <algorithm>
+#include <limits>
+
 MergedParts::MergedParts(const QString& name, const Material& material) : _name(name), _material(material) {}
 
 void MergedParts::add(std::shared_ptr<const Mesh> mesh, const QVector3D& position, const QVector3D& rotation_degrees,
@@ -26,6 +29,24 @@ void MergedParts::add_sphere(float radius, float height, const QVector3D& positi
 void MergedParts::add_figure(Node3D* parent, std::initializer_list<const MergedParts*> groups)
 {
     std::vector<Mesh::Piece> solids;
+    // The figure's box: its centre decides the detail of every group, so they switch together.
+    QVector3D low(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+    QVector3D high = -low;
+    for (const MergedParts* group : groups) {
+        for (const Mesh::Piece& piece : group->_pieces) {
+            if (!piece.mesh || piece.mesh->vertices().empty()) {
+                continue;
+            }
+            for (const Mesh::Vertex& v : piece.mesh->vertices()) {
+                const QVector3D p = piece.transform.map(v.position);
+                for (int k = 0; k < 3; ++k) {
+                    low[k] = std::min(low[k], p[k]);
+                    high[k] = std::max(high[k], p[k]);
+                }
+            }
+        }
+    }
+    const QVector3D centre = low.x() <= high.x() ? (low + high) * 0.5f : QVector3D();
     for (const MergedParts* group : groups) {
         if (!group->_material.transparent) {
             for (const Mesh::Piece& piece : group->_pieces) {
@@ -36,6 +57,6 @@ void MergedParts::add_figure(Node3D* parent, std::initializer_list<const MergedP
         }
     }
     for (const MergedParts* group : groups) {
-        MeshParts::add(parent, group->_name, Mesh::merged(group->_pieces, solids), group->_material, {});
+        MeshParts::add(parent, group->_name, Mesh::merged(group->_pieces, solids, centre), group->_material, {});
     }
 }

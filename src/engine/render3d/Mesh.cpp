@@ -464,7 +464,8 @@ std::shared_ptr<Mesh> merge_versions(MergeInput& input, const std::vector<const 
     return finish(b);
 }
 
-std::shared_ptr<const Mesh> make_merged(const std::vector<Mesh::Piece>& pieces, const std::vector<Mesh::Piece>& solid_pieces)
+std::shared_ptr<const Mesh> make_merged(const std::vector<Mesh::Piece>& pieces, const std::vector<Mesh::Piece>& solid_pieces,
+                                        const std::optional<QVector3D>& detail_center)
 {
     const std::vector<Solid> solids = solids_of(solid_pieces);
     MergeInput input{pieces, solids, {}};
@@ -473,6 +474,9 @@ std::shared_ptr<const Mesh> make_merged(const std::vector<Mesh::Piece>& pieces, 
         versions.push_back(piece.mesh.get());
     }
     std::shared_ptr<Mesh> finest = merge_versions(input, versions, ~quint64(0));
+    if (detail_center) {
+        finest->set_detail_center(*detail_center);
+    }
     Mesh* level = finest.get();
     for (float pixels_per_metre = Mesh::REFERENCE_PIXELS_PER_METRE / Mesh::LEVEL_SIZE_STEP;; pixels_per_metre /= Mesh::LEVEL_SIZE_STEP) {
         std::vector<const Mesh*> coarser;
@@ -519,6 +523,7 @@ Mesh::Mesh(std::vector<Vertex> vertices, std::vector<quint32> indices, Shape sha
         }
     }
     const QVector3D centre = bounding_center();
+    _detail_center = centre;
     for (const Vertex& v : _vertices) {
         _bounding_radius = std::max(_bounding_radius, (v.position - centre).length());
     }
@@ -646,7 +651,8 @@ std::shared_ptr<const Mesh> Mesh::prism(const QVector3D& size)
     return cached({Kind::Prism, s.x(), s.y(), s.z()}, [&] { return make_prism(s); });
 }
 
-std::shared_ptr<const Mesh> Mesh::merged(const std::vector<Piece>& pieces, const std::vector<Piece>& solids)
+std::shared_ptr<const Mesh> Mesh::merged(const std::vector<Piece>& pieces, const std::vector<Piece>& solids,
+                                         const std::optional<QVector3D>& detail_center)
 {
     // Keyed by the pieces' and solids' meshes and transforms; the primitives are shared, so
     // equal figures give equal keys.
@@ -669,12 +675,15 @@ std::shared_ptr<const Mesh> Mesh::merged(const std::vector<Piece>& pieces, const
     };
     const std::vector<Piece> kept = keep(pieces);
     const std::vector<Piece> kept_solids = keep(solids);
+    if (detail_center) {
+        key.insert(key.end(), {detail_center->x(), detail_center->y(), detail_center->z()});
+    }
     static std::mutex mutex;
     static std::map<std::vector<float>, std::shared_ptr<const Mesh>> cache;
     const std::lock_guard lock(mutex);
     auto it = cache.find(key);
     if (it == cache.end()) {
-        it = cache.emplace(std::move(key), make_merged(kept, kept_solids)).first;
+        it = cache.emplace(std::move(key), make_merged(kept, kept_solids, detail_center)).first;
     }
     return it->second;
 }

@@ -6,6 +6,7 @@
 #include <QVector3D>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Front faces wind counter-clockwise seen from outside. Primitives are centred on the origin
@@ -63,11 +64,16 @@ public:
     float bounding_radius() const { return _bounding_radius; }
     bool is_closed_convex() const { return _shape == Shape::ClosedConvex; }
 
+    // The point whose distance from the camera decides which version is drawn: the box's centre,
+    // or for the merged meshes of one figure the figure's centre, so they all switch together.
+    QVector3D detail_center() const { return _detail_center; }
+
     // A version with fewer segments, good enough below the given on-screen size of a metre
     // (in pixels); none for shapes made at a fixed detail.
     const std::shared_ptr<const Mesh>& coarser() const { return _coarser; }
     float coarser_below_pixels_per_metre() const { return _coarser_below; }
     void set_coarser(std::shared_ptr<const Mesh> coarser, float below_pixels_per_metre);
+    void set_detail_center(const QVector3D& center) { _detail_center = center; }
 
     // The segments round a circle of this radius that keep its outline within
     // MAX_OUTLINE_ERROR_PIXELS at pixels_per_metre, an even number from MIN to MAX_SEGMENTS.
@@ -102,9 +108,11 @@ public:
     // is good enough there (so the whole set drops detail together) and pieces smaller than
     // MIN_PIECE_PIXELS across are left out. `solids` are closed convex pieces of the same figure,
     // opaque and drawn wherever this mesh is (they may be among `pieces`): a triangle that lies
-    // inside one of them, in every version of it, can never show and is left out. The same
-    // pieces and solids return the same mesh.
-    static std::shared_ptr<const Mesh> merged(const std::vector<Piece>& pieces, const std::vector<Piece>& solids = {});
+    // inside one of them, in every version of it, can never show and is left out.
+    // `detail_center` (default: the box's centre) is where the detail is chosen; the merged
+    // meshes of one figure share it. The same arguments return the same mesh.
+    static std::shared_ptr<const Mesh> merged(const std::vector<Piece>& pieces, const std::vector<Piece>& solids = {},
+                                              const std::optional<QVector3D>& detail_center = std::nullopt);
 
 private:
     quint64 _id;
@@ -114,6 +122,7 @@ private:
     QVector3D _aabb_max;
     float _bounding_radius = 0.0f;
     Shape _shape = Shape::Surface;
+    QVector3D _detail_center;
     std::shared_ptr<const Mesh> _coarser;
     float _coarser_below = 0.0f;
 };

@@ -169,10 +169,11 @@ void RenderList::add_mesh(const MeshInstance3D* node, const QMatrix4x4& world)
     }
     const float depth = QVector3D::dotProduct(centre - _camera_position, _camera_forward);
     const std::shared_ptr<const Mesh>* chosen = &node->mesh();
-    if ((*chosen)->coarser() && depth > 0.0f) {
+    const float detail_depth = QVector3D::dotProduct(world.map(mesh->detail_center()) - _camera_position, _camera_forward);
+    if ((*chosen)->coarser() && detail_depth > 0.0f) {
         // The mesh's largest stretch decides how big its circles show.
         const float scale = std::max({column(world, 0).length(), column(world, 1).length(), column(world, 2).length()});
-        const float pixels_per_metre = _pixels_per_metre_at_unit_depth * scale / depth;
+        const float pixels_per_metre = _pixels_per_metre_at_unit_depth * scale / detail_depth;
         while ((*chosen)->coarser() && pixels_per_metre < (*chosen)->coarser_below_pixels_per_metre()) {
             chosen = &(*chosen)->coarser();
         }
