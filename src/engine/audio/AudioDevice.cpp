@@ -15,10 +15,11 @@ AudioDevice::AudioDevice(const QString& device_name)
                          .arg(device_name.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(device_name)));
         return;
     }
-    // OpenAL sets aside mixing memory for every source it may be asked for (256 unless told),
-    // several megabytes that a program with a dozen voices never uses.
-    // No effect sends either: nothing plays through reverb or other effects, and each send is
-    // kept for every voice.
+    // The sources the program may make are capped at what it uses. (OpenAL Soft 1.19 still
+    // sets aside mixing state for 256 voices in every context, about 7.6 MB, whatever is asked
+    // here or in its "sources" setting.)
+    // No effect sends: nothing plays through reverb or other effects, and each send is kept for
+    // every voice.
     const ALCint attributes[] = {ALC_MONO_SOURCES,         MAX_MONO_SOURCES, ALC_STEREO_SOURCES, MAX_STEREO_SOURCES,
                                  ALC_MAX_AUXILIARY_SENDS, 0,                0};
     _context = alcCreateContext(_device, attributes);
