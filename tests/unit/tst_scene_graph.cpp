@@ -738,24 +738,40 @@ private slots:
 
     void large_instances_are_fogged_per_pixel_data()
     {
+        QTest::addColumn<int>("fog_mode");
         QTest::addColumn<QVector3D>("scale");
+        QTest::addColumn<float>("distance");
         QTest::addColumn<bool>("pixel_fog");
-        QTest::newRow("a 1 m box") << QVector3D(1, 1, 1) << false;
-        QTest::newRow("a 2.9 m box") << QVector3D(2.9f, 2.9f, 2.9f) << false;
-        QTest::newRow("a wall 12 m long") << QVector3D(12, 3, 0.5f) << true;
-        QTest::newRow("a slab 0.2 m thick, 40 m across") << QVector3D(40, 0.2f, 40) << true;
+        const int linear = int(Environment3D::FogMode::Linear);
+        // Linear fog from 20 m.
+        QTest::newRow("a 1 m box in the fog") << linear << QVector3D(1, 1, 1) << 60.0f << false;
+        QTest::newRow("a 2.9 m box in the fog") << linear << QVector3D(2.9f, 2.9f, 2.9f) << 60.0f << false;
+        QTest::newRow("a wall 12 m long in the fog") << linear << QVector3D(12, 3, 0.5f) << 60.0f << true;
+        QTest::newRow("a slab 40 m across, 0.2 m thick") << linear << QVector3D(40, 0.2f, 40) << 60.0f << true;
+        // Its far corner is 8 + 6.2 m away.
+        QTest::newRow("a wall 12 m long 8 m away") << linear << QVector3D(12, 3, 0.5f) << 8.0f << false;
+        QTest::newRow("a wall 12 m long 14 m away") << linear << QVector3D(12, 3, 0.5f) << 14.0f << true;
+        QTest::newRow("exponential fog: a wall 12 m long 8 m away")
+            << int(Environment3D::FogMode::Exponential) << QVector3D(12, 3, 0.5f) << 8.0f << true;
+        QTest::newRow("no fog: a wall 12 m long in the distance")
+            << int(Environment3D::FogMode::Off) << QVector3D(12, 3, 0.5f) << 60.0f << false;
     }
 
     void large_instances_are_fogged_per_pixel()
     {
+        QFETCH(int, fog_mode);
         QFETCH(QVector3D, scale);
+        QFETCH(float, distance);
         QFETCH(bool, pixel_fog);
         SceneFixture f;
+        f.scene.environment().fog_mode = Environment3D::FogMode(fog_mode);
+        f.scene.environment().fog_start = 20.0f;
+        f.scene.environment().fog_end = 100.0f;
         const MeshPtr box = Mesh::box({1, 1, 1});
-        f.add(box, Material::coloured(Qt::red), {0, 0, 60});
-        f.add(box, Material::coloured(Qt::red), {0, 0, 70})->set_scale(scale);
+        f.add(box, Material::coloured(Qt::red), {0, 0, 3});
+        f.add(box, Material::coloured(Qt::red), {0, 0, distance})->set_scale(scale);
         f.build();
-        // The small box is fogged per vertex; the other batches with it unless it is large.
+        // The small near box is fogged per vertex; the other batches with it unless fogged per pixel.
         QCOMPARE(int(f.list.opaque_batches().size()), pixel_fog ? 2 : 1);
         QCOMPARE(f.list.opaque_batches().front().pixel_fog, false);
         QCOMPARE(f.list.opaque_batches().back().pixel_fog, pixel_fog);

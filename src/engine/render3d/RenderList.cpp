@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -78,6 +79,11 @@ void RenderList::build(const Scene3D& scene, const QSize& viewport_size)
     _pixels_per_metre_at_unit_depth = 0.5f * float(viewport_size.height()) * projection(1, 1);
     _frustum = Frustum(_view_projection);
     _camera_position = camera->global_position();
+    const Environment3D& environment = scene.environment();
+    // Linear fog leaves everything nearer than its start clear; the exponential kind starts at the camera.
+    _fog_start = environment.fog_mode == Environment3D::FogMode::Off      ? std::numeric_limits<float>::infinity()
+                 : environment.fog_mode == Environment3D::FogMode::Linear ? environment.fog_start
+                                                                          : 0.0f;
     _camera_forward = camera->forward();
     // The rows of the view's rotation are the screen's axes in the world.
     _camera_right = view.row(0).toVector3D();
@@ -183,7 +189,10 @@ void RenderList::add_mesh(const MeshInstance3D* node, const QMatrix4x4& world)
         }
     }
     _matrices.push_back(world);
-    const bool pixel_fog = 2.0f * std::max({extent.x(), extent.y(), extent.z()}) > PIXEL_FOG_ABOVE_METRES;
+    // Fogged per pixel when large and reaching into the fog; wholly before the fog starts, the
+    // per-vertex fog is none at every corner, as it is at every pixel.
+    const bool reaches_fog = (centre - _camera_position).length() + extent.length() > _fog_start;
+    const bool pixel_fog = reaches_fog && 2.0f * std::max({extent.x(), extent.y(), extent.z()}) > PIXEL_FOG_ABOVE_METRES;
     const MeshItem item{chosen, (*chosen)->id(), node->material_batch_key(), depth, int(_matrices.size() - 1), node,
                         pixel_fog};
     (node->material().transparent ? _transparent_items : _opaque_items).push_back(item);

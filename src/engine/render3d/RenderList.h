@@ -32,8 +32,8 @@ public:
         float color[4];
     };
     // Every instance of a batch draws `mesh` (the node's mesh or a coarser version of it) with
-    // the material state of `node`. Large instances (see PIXEL_FOG_ABOVE_METRES) batch apart
-    // and are fogged per pixel.
+    // the material state of `node`. Large instances that reach into the fog (see
+    // PIXEL_FOG_ABOVE_METRES) batch apart and are fogged per pixel.
     struct MeshBatch {
         const MeshInstance3D* node;
         const std::shared_ptr<const Mesh>* mesh;
@@ -107,6 +107,8 @@ private:
     bool _has_camera = false;
     QMatrix4x4 _view_projection;
     QVector3D _camera_position;
+    // Distance from the camera at which the scene's fog begins; infinite without fog.
+    float _fog_start = 0.0f;
     QVector3D _camera_forward;
     QVector3D _camera_right;
     QVector3D _camera_up;
