@@ -26,6 +26,13 @@ void HeapTuning::return_free_pages_to_the_system()
 
 void HeapTuning::release_free_pages_periodically(SceneTree& tree)
 {
+    // A new screen compiles its shaders in its first frames; its compiler's code is let go once
+    // they are drawn instead of at the next turn of the interval.
+    QObject::connect(&tree, &SceneTree::scene_changed, &tree, [&tree](const QString&) {
+        tree.create_timer(SCREEN_SETTLE_SECONDS, &tree, [] {
+            QThreadPool::globalInstance()->start([] { IdleCode::release(IdleCode::SHADER_COMPILER); });
+        }, ProcessMode::Always);
+    });
     QObject::connect(&tree, &SceneTree::process_frame, &tree, [since_release = 0.0](double delta) mutable {
         since_release += delta;
         if (since_release < RELEASE_INTERVAL_SECONDS) {

@@ -16,6 +16,8 @@ public:
     static constexpr int LARGE_BLOCK_BYTES = 512 * 1024;
     // How often, in seconds of the frame clock, free pages are given back.
     static constexpr double RELEASE_INTERVAL_SECONDS = 5.0;
+    // How long after a screen change its shaders are taken to be compiled.
+    static constexpr double SCREEN_SETTLE_SECONDS = 1.0;
 
     // Keeps the threshold at LARGE_BLOCK_BYTES and gives free memory at the heap's top back once
     // that much has gathered. Called once, at start-up.
@@ -25,6 +27,7 @@ public:
     static void return_free_pages_to_the_system();
     // Every RELEASE_INTERVAL_SECONDS of the tree's frames, a worker thread gives the free pages
     // back, and the pages of the shader compiler's code (IdleCode), which a match seldom runs
-    // (each under a few milliseconds, not on the frame's thread).
+    // (each under a few milliseconds, not on the frame's thread); the compiler's code also
+    // SCREEN_SETTLE_SECONDS after each screen change.
     static void release_free_pages_periodically(SceneTree& tree);
 };
