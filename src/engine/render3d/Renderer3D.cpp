@@ -110,6 +110,7 @@ void main() {
 }
 )";
 
+// OPAQUE: drawn without blending, so the alpha is known to be one and is not carried to the pixels.
 const char* const MESH_FRAGMENT = R"(
 #if PIXEL_FOG
 in vec3 v_world;
@@ -117,9 +118,13 @@ in vec3 v_world;
 in vec4 v_color;
 layout(location = 0) out vec4 frag_color;
 void main() {
-#if PIXEL_FOG
+#if PIXEL_FOG && OPAQUE
+    frag_color = vec4(mix(v_color.rgb, u_fog_color, fog_amount(v_world)), 1.0);
+#elif PIXEL_FOG
     vec3 color = mix(v_color.rgb, u_fog_color, fog_amount(v_world));
     frag_color = vec4(color * v_color.a, v_color.a);
+#elif OPAQUE
+    frag_color = vec4(v_color.rgb, 1.0);
 #else
     frag_color = v_color;
 #endif
@@ -350,13 +355,18 @@ Renderer3D::Programs* Renderer3D::programs_for(Environment3D::FogMode fog_mode)
         return nullptr;
     }
     const QByteArray defines = QByteArrayLiteral("#define FOG_MODE ") + QByteArray::number(int(fog_mode)) + '\n';
-    const QByteArray vertex_fog = defines + QByteArrayLiteral("#define PIXEL_FOG 0\n");
-    const QByteArray pixel_fog = defines + QByteArrayLiteral("#define PIXEL_FOG 1\n");
-    set.mesh.id = build_program(vertex_fog, INSTANCE_TRANSFORM, MESH_VERTEX, MESH_FRAGMENT);
-    set.mesh_pixel_fog.id = build_program(pixel_fog, INSTANCE_TRANSFORM, MESH_VERTEX, MESH_FRAGMENT);
+    const auto mesh_defines = [&defines](bool pixel_fog, bool opaque) {
+        return defines + QByteArrayLiteral("#define PIXEL_FOG ") + (pixel_fog ? '1' : '0') +
+               QByteArrayLiteral("\n#define OPAQUE ") + (opaque ? '1' : '0') + '\n';
+    };
+    set.mesh.id = build_program(mesh_defines(false, false), INSTANCE_TRANSFORM, MESH_VERTEX, MESH_FRAGMENT);
+    set.mesh_opaque.id = build_program(mesh_defines(false, true), INSTANCE_TRANSFORM, MESH_VERTEX, MESH_FRAGMENT);
+    set.mesh_pixel_fog.id = build_program(mesh_defines(true, false), INSTANCE_TRANSFORM, MESH_VERTEX, MESH_FRAGMENT);
+    set.mesh_pixel_fog_opaque.id =
+        build_program(mesh_defines(true, true), INSTANCE_TRANSFORM, MESH_VERTEX, MESH_FRAGMENT);
     set.two_sided.id = build_program(defines, INSTANCE_TRANSFORM, MESH_TWO_SIDED_VERTEX, MESH_TWO_SIDED_FRAGMENT);
     set.billboard.id = build_program(defines, "", BILLBOARD_VERTEX, BILLBOARD_FRAGMENT);
-    const std::array<Program*, 4> all = {&set.mesh, &set.mesh_pixel_fog, &set.two_sided, &set.billboard};
+    const std::array<Program*, 6> all = set.all();
     if (std::any_of(all.begin(), all.end(), [](const Program* program) { return program->id == 0; })) {
         for (Program* program : all) {
             if (program->id != 0) {
@@ -465,7 +475,7 @@ void Renderer3D::release()
         _billboard_vao = 0;
     }
     for (Programs& set : _programs) {
-        for (Program* program : {&set.mesh, &set.mesh_pixel_fog, &set.two_sided, &set.billboard}) {
+        for (Program* program : set.all()) {
             if (program->id != 0) {
                 _gl->glDeleteProgram(program->id);
             }
@@ -644,7 +654,10 @@ void Renderer3D::draw_mesh_batches(const std::vector<RenderList::MeshBatch>& bat
         const GpuMesh* gpu = mesh_buffers(*batch.mesh);
         const Material& material = batch.node->material();
         const bool one_sided = material.cull_mode == Material::CullMode::Back;
-        Program& program = !one_sided ? _active->two_sided : batch.pixel_fog ? _active->mesh_pixel_fog : _active->mesh;
+        const bool opaque = !material.transparent;
+        Program& program = !one_sided        ? _active->two_sided
+                           : batch.pixel_fog ? (opaque ? _active->mesh_pixel_fog_opaque : _active->mesh_pixel_fog)
+                                             : (opaque ? _active->mesh_opaque : _active->mesh);
         use_mesh_program(program, scene);
         const QVector3D emission = rgb(material.emission, material.emission_energy);
         // Set only when they change: each change makes the driver take the program's values anew.

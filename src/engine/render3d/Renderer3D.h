@@ -90,10 +90,16 @@ private:
     // The programs for one kind of fog.
     struct Programs {
         Program mesh;
+        Program mesh_opaque;
         // For large surfaces: fogged per pixel.
         Program mesh_pixel_fog;
+        Program mesh_pixel_fog_opaque;
         Program two_sided;
         Program billboard;
+        std::array<Program*, 6> all()
+        {
+            return {&mesh, &mesh_opaque, &mesh_pixel_fog, &mesh_pixel_fog_opaque, &two_sided, &billboard};
+        }
         bool built = false;
         bool failed = false;
     };
