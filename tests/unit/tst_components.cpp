@@ -397,9 +397,9 @@ void TestComponents::character_keeps_its_detail_at_play_distance()
     // Seen from behind as the own character: every part at its full detail.
     const auto [near_triangles, near_full] = drawn_triangles(4.4f);
     QCOMPARE(near_full, int(parts.size()));
-    // At the far end of a field, 30 m away, a small fraction of that.
+    // At the far end of a field, 30 m away, well under half of that.
     const size_t far_triangles = drawn_triangles(30.0f).first;
-    QVERIFY2(far_triangles * 3 < near_triangles, qPrintable(QStringLiteral("%1 of %2").arg(far_triangles).arg(near_triangles)));
+    QVERIFY2(far_triangles * 2 < near_triangles, qPrintable(QStringLiteral("%1 of %2").arg(far_triangles).arg(near_triangles)));
     QVERIFY(far_triangles > 0);
 
     // The body's colours change detail together: at every distance the versions drawn are all

@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -324,14 +325,12 @@ const Mesh* version_of_piece(const Mesh::Piece& piece, float pixels_per_metre)
 }
 
 // A closed convex piece of a figure as the merge tests points against it: the face planes of
-// every version of its mesh, in its own frame.
+// each version of its mesh, in its own frame.
 struct Solid {
     const Mesh::Piece* piece;
     QMatrix4x4 to_local;
-    QVector3D centre;
-    float radius = 0.0f;
-    // Per version: the face normal and its offset; inside is n . q < offset for every face.
-    std::vector<std::vector<QVector4D>> planes;
+    // The face normal and its offset per version; inside is n . q < offset for every face.
+    std::map<const Mesh*, std::vector<QVector4D>> planes;
 };
 
 // How far inside every face a point must lie, in the solid's frame: surfaces that only touch or
@@ -352,9 +351,9 @@ std::vector<Solid> solids_of(const std::vector<Mesh::Piece>& pieces)
         if (!invertible) {
             continue;
         }
-        Solid solid{&piece, to_local, piece.mesh->bounding_center(), piece.mesh->bounding_radius(), {}};
+        Solid solid{&piece, to_local, {}};
         for (const Mesh* version = piece.mesh.get(); version != nullptr; version = version->coarser().get()) {
-            std::vector<QVector4D>& faces = solid.planes.emplace_back();
+            std::vector<QVector4D>& faces = solid.planes[version];
             const auto& vs = version->vertices();
             const auto& is = version->indices();
             for (size_t t = 0; t + 2 < is.size(); t += 3) {
@@ -371,62 +370,79 @@ std::vector<Solid> solids_of(const std::vector<Mesh::Piece>& pieces)
     return solids;
 }
 
-bool inside(const Solid& solid, const QVector3D& point)
+bool inside(const std::vector<QVector4D>& faces, const Mesh* version, const QVector3D& q)
 {
-    const QVector3D q = solid.to_local.map(point);
-    if ((q - solid.centre).lengthSquared() > solid.radius * solid.radius) {
+    const float radius = version->bounding_radius();
+    if (faces.empty() || (q - version->bounding_center()).lengthSquared() > radius * radius) {
         return false;
     }
-    for (const std::vector<QVector4D>& faces : solid.planes) {
-        for (const QVector4D& face : faces) {
-            if (QVector3D::dotProduct(face.toVector3D(), q) > face.w() - INSIDE_MARGIN) {
-                return false;
-            }
+    for (const QVector4D& face : faces) {
+        if (QVector3D::dotProduct(face.toVector3D(), q) > face.w() - INSIDE_MARGIN) {
+            return false;
         }
     }
     return true;
 }
 
-// Which solids each vertex of the piece (drawn at `mesh`) lies inside, one bit per solid.
-std::vector<quint64> inside_masks(const Mesh::Piece& piece, const Mesh* mesh, const std::vector<Solid>& solids)
-{
-    std::vector<quint64> masks(mesh->vertices().size(), 0);
-    for (size_t s = 0; s < solids.size(); ++s) {
-        const Solid& solid = solids[s];
-        if (solid.piece->mesh == piece.mesh && solid.piece->transform == piece.transform) {
-            continue;
-        }
-        for (size_t v = 0; v < masks.size(); ++v) {
-            if (inside(solid, piece.transform.map(mesh->vertices()[v].position))) {
-                masks[v] |= quint64(1) << s;
-            }
-        }
-    }
-    return masks;
-}
+// One version of the merged mesh: the version of each piece (none when left out) and, for each
+// solid, every version of it that is drawn while this version is (none: the solid may be gone).
+struct Level {
+    float below_pixels_per_metre;
+    std::vector<const Mesh*> pieces;
+    std::vector<std::vector<const Mesh*>> solids;
+};
 
 struct MergeInput {
     const std::vector<Mesh::Piece>& pieces;
     const std::vector<Solid>& solids;
-    // Inside masks by piece and version, shared by the versions of the merged mesh.
-    std::map<std::pair<size_t, const Mesh*>, std::vector<quint64>> masks;
+    // Which vertices of a piece's version lie inside a solid's version, shared by the levels.
+    std::map<std::tuple<size_t, const Mesh*, size_t, const Mesh*>, std::vector<char>> inside;
 };
 
-// `shown` marks the solids drawn in this version (a solid under a pixel across has left it).
-std::shared_ptr<Mesh> merge_versions(MergeInput& input, const std::vector<const Mesh*>& versions, quint64 shown)
+const std::vector<char>& vertices_inside(MergeInput& input, size_t p, const Mesh* mesh, size_t s, const Mesh* solid_version)
+{
+    const auto key = std::make_tuple(p, mesh, s, solid_version);
+    auto found = input.inside.find(key);
+    if (found == input.inside.end()) {
+        const Solid& solid = input.solids[s];
+        const std::vector<QVector4D>& faces = solid.planes.at(solid_version);
+        const QMatrix4x4 to_solid = solid.to_local * input.pieces[p].transform;
+        std::vector<char> flags(mesh->vertices().size());
+        for (size_t v = 0; v < flags.size(); ++v) {
+            flags[v] = inside(faces, solid_version, to_solid.map(mesh->vertices()[v].position)) ? 1 : 0;
+        }
+        found = input.inside.emplace(key, std::move(flags)).first;
+    }
+    return found->second;
+}
+
+std::shared_ptr<Mesh> merge_level(MergeInput& input, const Level& level)
 {
     Builder b;
     for (size_t p = 0; p < input.pieces.size(); ++p) {
-        const Mesh* mesh = versions[p];
+        const Mesh* mesh = level.pieces[p];
         if (mesh == nullptr) {
             continue;
         }
         const Mesh::Piece& piece = input.pieces[p];
-        auto found = input.masks.find({p, mesh});
-        if (found == input.masks.end()) {
-            found = input.masks.emplace(std::make_pair(p, mesh), inside_masks(piece, mesh, input.solids)).first;
+        // Bit s: inside solid s in every version of it drawn alongside.
+        std::vector<quint64> masks(mesh->vertices().size(), 0);
+        for (size_t s = 0; s < input.solids.size(); ++s) {
+            const Solid& solid = input.solids[s];
+            if (level.solids[s].empty() || (solid.piece->mesh == piece.mesh && solid.piece->transform == piece.transform)) {
+                continue;
+            }
+            std::vector<char> all(masks.size(), 1);
+            for (const Mesh* version : level.solids[s]) {
+                const std::vector<char>& flags = vertices_inside(input, p, mesh, s, version);
+                for (size_t v = 0; v < all.size(); ++v) {
+                    all[v] = char(all[v] & flags[v]);
+                }
+            }
+            for (size_t v = 0; v < masks.size(); ++v) {
+                masks[v] |= all[v] ? quint64(1) << s : 0;
+            }
         }
-        const std::vector<quint64>& masks = found->second;
         const QMatrix4x4& transform = piece.transform;
         const QMatrix3x3 normal_matrix = transform.normalMatrix();
         // A mirroring transform turns the faces inside out unless their winding turns too.
@@ -448,7 +464,7 @@ std::shared_ptr<Mesh> merge_versions(MergeInput& input, const std::vector<const 
         const std::vector<quint32>& indices = mesh->indices();
         for (size_t t = 0; t + 2 < indices.size(); t += 3) {
             // Wholly inside one convex solid: the triangle can never show.
-            if ((masks[indices[t]] & masks[indices[t + 1]] & masks[indices[t + 2]] & shown) != 0) {
+            if ((masks[indices[t]] & masks[indices[t + 1]] & masks[indices[t + 2]]) != 0) {
                 continue;
             }
             const quint32 a = place(indices[t]);
@@ -468,41 +484,57 @@ std::shared_ptr<const Mesh> make_merged(const std::vector<Mesh::Piece>& pieces, 
                                         const std::optional<QVector3D>& detail_center)
 {
     const std::vector<Solid> solids = solids_of(solid_pieces);
-    MergeInput input{pieces, solids, {}};
-    std::vector<const Mesh*> versions;
-    for (const Mesh::Piece& piece : pieces) {
-        versions.push_back(piece.mesh.get());
+    // The sizes of a metre on screen at which versions are made, from the finest (any size) down,
+    // one LEVEL_SIZE_STEP apart, until every piece has left. Steps where no piece changes make
+    // no version of their own but still count for the solids: the figure's other meshes (whose
+    // solids these are) may change there, since all of them switch at these same sizes.
+    std::vector<Level> levels;
+    float pixels_per_metre = std::numeric_limits<float>::infinity();
+    for (bool any = true; any;
+         pixels_per_metre = std::isinf(pixels_per_metre) ? Mesh::REFERENCE_PIXELS_PER_METRE / Mesh::LEVEL_SIZE_STEP
+                                                         : pixels_per_metre / Mesh::LEVEL_SIZE_STEP) {
+        std::vector<const Mesh*> versions;
+        any = false;
+        for (const Mesh::Piece& piece : pieces) {
+            versions.push_back(version_of_piece(piece, pixels_per_metre));
+            any = any || versions.back() != nullptr;
+        }
+        if (levels.empty() || versions != levels.back().pieces) {
+            levels.push_back({pixels_per_metre, std::move(versions), std::vector<std::vector<const Mesh*>>(solids.size())});
+        }
+        // A solid gone at some size of this version cannot hide anything in it.
+        Level& level = levels.back();
+        for (size_t s = 0; s < solids.size(); ++s) {
+            const Mesh* version = version_of_piece(*solids[s].piece, pixels_per_metre);
+            std::vector<const Mesh*>& drawn = level.solids[s];
+            const bool gone = version == nullptr || (!drawn.empty() && drawn.front() == nullptr);
+            if (gone) {
+                drawn.assign(1, nullptr);
+            } else if (std::find(drawn.begin(), drawn.end(), version) == drawn.end()) {
+                drawn.push_back(version);
+            }
+        }
     }
-    std::shared_ptr<Mesh> finest = merge_versions(input, versions, ~quint64(0));
+    for (Level& level : levels) {
+        for (std::vector<const Mesh*>& drawn : level.solids) {
+            if (!drawn.empty() && drawn.front() == nullptr) {
+                drawn.clear();
+            }
+        }
+    }
+
+    MergeInput input{pieces, solids, {}};
+    std::shared_ptr<Mesh> finest = merge_level(input, levels.front());
     if (detail_center) {
         finest->set_detail_center(*detail_center);
     }
-    Mesh* level = finest.get();
-    for (float pixels_per_metre = Mesh::REFERENCE_PIXELS_PER_METRE / Mesh::LEVEL_SIZE_STEP;; pixels_per_metre /= Mesh::LEVEL_SIZE_STEP) {
-        std::vector<const Mesh*> coarser;
-        bool any = false;
-        for (const Mesh::Piece& piece : pieces) {
-            coarser.push_back(version_of_piece(piece, pixels_per_metre));
-            any = any || coarser.back() != nullptr;
-        }
-        if (coarser == versions) {
-            continue;
-        }
-        quint64 shown = 0;
-        for (size_t s = 0; s < solids.size(); ++s) {
-            if (version_of_piece(*solids[s].piece, pixels_per_metre) != nullptr) {
-                shown |= quint64(1) << s;
-            }
-        }
+    Mesh* previous = finest.get();
+    for (size_t i = 1; i < levels.size(); ++i) {
         // The last version may hold no piece at all: the renderer draws nothing for it.
-        std::shared_ptr<Mesh> next = merge_versions(input, coarser, shown);
+        std::shared_ptr<Mesh> next = merge_level(input, levels[i]);
         Mesh* next_level = next.get();
-        level->set_coarser(std::move(next), pixels_per_metre);
-        level = next_level;
-        versions = std::move(coarser);
-        if (!any) {
-            break;
-        }
+        previous->set_coarser(std::move(next), levels[i].below_pixels_per_metre);
+        previous = next_level;
     }
     return finest;
 }
