@@ -70,6 +70,8 @@ void TestMessageText::the_type_is_read_as_the_full_parse_reads_it_data()
     QTest::newRow("type first") << R"({"type":"tick","time":30})" << true;
     QTest::newRow("type last") << R"({"time":30,"players":[{"type":"rooms"}],"type":"tick"})" << true;
     QTest::newRow("type written with an escape") << R"({"type":"ti\u0063k"})" << true;
+    QTest::newRow("after a byte-order mark") << QString::fromUtf8("\xEF\xBB\xBF{\"type\":\"tick\"}") << true;
+    QTest::newRow("before a NUL byte") << QString(R"({"type":"tick"})") + QChar(0) + "x" << true;
     QTest::newRow("another type") << R"({"type":"rooms"})" << false;
     QTest::newRow("a longer type") << R"({"type":"ticks"})" << false;
     QTest::newRow("a type of another case") << R"({"type":"Tick"})" << false;

@@ -8,8 +8,8 @@
 
 #include "engine/json/Json.h"
 #include "engine/json/PaddedText.h"
+#include "support/TickDescription.h"
 
-#include <QStringList>
 #include <QTest>
 #include <QVector3D>
 
@@ -55,48 +55,6 @@ std::optional<TickMessage> read_tree(const QString& text)
         return std::nullopt;
     }
     return TickMessage::from_json(tree, LOCAL_ID, LOCAL_TEAM, LOCAL_POS);
-}
-
-QString number(float value)
-{
-    return QString::number(double(value), 'g', 9);
-}
-
-// Every field of a tick, one line per entry, so that a difference shows where it is.
-QString describe(const TickMessage& tick)
-{
-    QStringList parts;
-    parts << QStringLiteral("score %1:%2 time %3 countdown %4 ended %5 winner '%6'")
-                 .arg(tick.score_a)
-                 .arg(tick.score_b)
-                 .arg(number(tick.time), number(tick.start_countdown))
-                 .arg(tick.match_ended)
-                 .arg(tick.winner);
-    for (const TickPlayerState& p : tick.players) {
-        parts << QStringLiteral("player '%1' team %2 '%3' bot %4").arg(p.id).arg(team_number(p.team)).arg(p.name).arg(p.bot)
-                     + QStringLiteral(" pos %1,%2,%3 vel %4,%5,%6 yaw %7")
-                           .arg(number(p.position.x()), number(p.position.y()), number(p.position.z()),
-                                number(p.velocity.x()), number(p.velocity.y()), number(p.velocity.z()), number(p.yaw))
-                     + QStringLiteral(" hp %1/%2 seq %3 k %4 d %5 cosmetics %6")
-                           .arg(p.hp)
-                           .arg(p.max_hp)
-                           .arg(p.last_seq)
-                           .arg(p.kills)
-                           .arg(p.deaths)
-                           .arg(QString::fromUtf8(Json::dump_compact(p.cosmetics)));
-    }
-    for (const TickSnowball& b : tick.balls) {
-        parts << QStringLiteral("ball %1 pos %2,%3,%4 vel %5,%6,%7 team %8 owner '%9'")
-                     .arg(QString::fromUtf8(b.id), number(b.position.x()), number(b.position.y()),
-                          number(b.position.z()), number(b.velocity.x()), number(b.velocity.y()),
-                          number(b.velocity.z()))
-                     .arg(team_number(b.team))
-                     .arg(b.owner);
-    }
-    for (const MatchEvent& e : tick.events) {
-        parts << QStringLiteral("event '%1' '%2' '%3' '%4'").arg(e.type, e.source, e.target, e.msg);
-    }
-    return parts.join(QLatin1Char('\n'));
 }
 
 // A list nested this many levels deep around the inner text.
@@ -448,6 +406,13 @@ void TestTickReader::numbers_as_any_writer_spells_them_data()
     QTest::newRow("the largest unsigned integer keeps its digits as an id")
         << R"({"id":18446744073709551615,"hp":18446744073709551615,"last_seq":-9223372036854775808})"
         << "18446744073709551615" << std::numeric_limits<int>::max() << std::numeric_limits<int>::min() << 0.0f;
+    QTest::newRow("numbers of more than 19 digits are read to the nearest float")
+        << R"({"id":0.77777777777777777777,"hp":12345678901234567890123.9,"last_seq":-0.99999999999999999999999,)"
+           R"("px":0.777777777777777777777777777777777777777777777777777777777777777777777770})"
+        << "0.7777777777777778" << std::numeric_limits<int>::max() << -1 << 0.777777777f;
+    QTest::newRow("an exponent of more than 19 digits")
+        << R"({"hp":-1.5e-3000000000000000000001,"last_seq":0e99999999999999999999999,"px":2e-00000000000000000000001})"
+        << "" << 0 << 0 << 0.2f;
     QTest::newRow("a number below a double's range is zero") << R"({"hp":1e-400,"px":-1e-400})" << "" << 0 << 0
                                                               << 0.0f;
 }
@@ -495,12 +460,16 @@ void TestTickReader::malformed_ticks_are_dropped_data()
     QTest::newRow("a raw line break inside a text") << QByteArray("{\"time\":30,\"winner\":\"a\nb\"}");
     QTest::newRow("a bad escape") << QByteArray(R"({"time":30,"winner":"\q"})");
     QTest::newRow("a number too large for a double") << QByteArray(R"({"time":1e400})");
+    QTest::newRow("a number of many digits too large for a double")
+        << QByteArray(R"({"time":1.5e3000000000000000000001})");
     QTest::newRow("a number too large in a member the tick does not use")
         << QByteArray(R"({"time":30,"note":[1,-1e999]})");
     QTest::newRow("a leading zero") << QByteArray(R"({"time":30,"balls":[{"px":01}]})");
     QTest::newRow("a sign without digits") << QByteArray(R"({"time":-})");
     QTest::newRow("a misspelt literal in a member the tick does not use") << QByteArray(R"({"time":30,"note":tru})");
     QTest::newRow("a misspelt null") << QByteArray(R"({"time":30,"players":[nul]})");
+    QTest::newRow("a NUL byte inside the tick") << QByteArray("{\"time\":\0 30}", 13);
+    QTest::newRow("a byte-order mark after blanks") << QByteArray(" \xEF\xBB\xBF{\"time\":30}");
     QTest::newRow("a bad key escape") << QByteArray(R"({"time":30,"\x":1})");
     QTest::newRow("nesting of 257 levels in a member the tick does not use")
         << QByteArray("{\"time\":30,\"note\":" + nested(257).toUtf8() + "}");
@@ -538,6 +507,13 @@ void TestTickReader::both_readers_agree_data()
            R"("px":1.1,"py":1.2,"pz":-13.9,"vx":5.9,"vy":1.9,"vz":-28.4,"team":1,"owner":"p_bot_1001"},)"
            R"({"id":20001,"px":0,"py":2,"pz":0,"vx":0,"vy":0,"vz":0,"team":2,"owner":"me"}],)"
            R"("events":[{"type":"hit","source":"p_bot_1001","target":"me","msg":"Bot 1 hit Frosty"}]})";
+    QTest::newRow("numbers of many digits")
+        << R"({"time":0.777777777777777777777777777777777777777777777777777777777777777777777770,)"
+           R"("startCountdown":1.00000000000000000000000000000000000000000000000000000000000000000000001,)"
+           R"("players":[{"id":0.77777777777777777777,"px":-123456789.123456789123456789123456789,)"
+           R"("yaw":4.9406564584124654e-324,"vx":2.2250738585072011e-308,"vz":0.00000000000000000000000000000000001234}],)"
+           R"("balls":[{"id":0.12345678901234567890123456789},{"id":-1.5e-3000000000000000000001},)"
+           R"({"id":1234567890123456789.0e-10}]})";
     QTest::newRow("numbers spelt 1e2, -0, 7.0 and past 64 bits")
         << R"({"time":1e2,"scoreA":-0,"scoreB":7.0,"startCountdown":-0.0,"players":[{"id":-0,"hp":1E2,)"
            R"("last_seq":92233720368547758070,"kills":-92233720368547758070,"deaths":18446744073709551615,)"
@@ -557,6 +533,8 @@ void TestTickReader::both_readers_agree_data()
         << R"({"ti\u006de":30,"winner":"Pen\u0067uins","players":[{"id":"\u0070\u0031",)"
            R"("name":"A\u00e7\n\t\"q\" \ud83d\udc27 \/ \\","n\u0061me2":"Ayla"}],)"
            R"("events":[{"msg":"line\r\nbreak\u2028sep"}]})";
+    QTest::newRow("a byte-order mark before the tick") << QString::fromUtf8("\xEF\xBB\xBF{\"time\":30,\"scoreA\":2}");
+    QTest::newRow("a NUL byte after the tick") << QString(R"({"time":30,"scoreA":2})") + QChar(0) + "garbage";
     QTest::newRow("blanks around and between everything")
         << " \n\t{ \"time\" : 30 , \"players\" : [ { \"id\" : \"me\" , \"px\" : 2 } ] , \"balls\" : [ ] }\r\n ";
     QTest::newRow("worn items of every shape")
@@ -602,7 +580,7 @@ void TestTickReader::both_readers_agree()
     const std::optional<TickMessage> from_tree = read_tree(text);
     QVERIFY(from_tree);
     QVERIFY(from_text);
-    QCOMPARE(describe(*from_text), describe(*from_tree));
+    QCOMPARE(TickDescription::describe(*from_text), TickDescription::describe(*from_tree));
 }
 
 // The largest message the socket accepts (8 MB): a hostile server's tick of three thousand

@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -40,6 +41,75 @@ constexpr double INT_LIMIT = 9223372036854775808.0;
 error_code check_depth(int depth)
 {
     return depth > Json::MAX_DEPTH ? simdjson::DEPTH_ERROR : SUCCESS;
+}
+
+// A number as JSON writes it: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool is_json_number(std::string_view text)
+{
+    std::size_t at = 0;
+    const auto digits = [&] {
+        const std::size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            ++at;
+        }
+        return at - start;
+    };
+    if (at < text.size() && text[at] == '-') {
+        ++at;
+    }
+    if (at < text.size() && text[at] == '0') {
+        ++at;
+    } else if (digits() == 0) {
+        return false;
+    }
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        if (digits() == 0) {
+            return false;
+        }
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+            ++at;
+        }
+        if (digits() == 0) {
+            return false;
+        }
+    }
+    return at == text.size();
+}
+
+// The parser's value of a number with more than 19 digits can be far off (it reads
+// 0.77777777777777777777 as 0.0399), and it refuses an exponent of more than 19 digits, so such
+// a number is read from its text by the standard library, which rounds correctly and ignores the
+// locale. As in the JSON library, a number too large for a double is refused and one too small
+// is zero.
+error_code read_double(od::value& value, double& out)
+{
+    constexpr std::size_t LONGEST_EXACT_TOKEN = 19;
+    const std::string_view token = value.raw_json_token();
+    const std::string_view text = token.substr(0, token.find_last_not_of(" \t\r\n") + 1);
+    const error_code error = value.get_double().get(out);
+    if (error == SUCCESS && text.size() <= LONGEST_EXACT_TOKEN) {
+        return SUCCESS;
+    }
+    if (error != SUCCESS && (error != simdjson::NUMBER_ERROR || !is_json_number(text))) {
+        return error;
+    }
+    double exact = 0.0;
+    const auto [rest, status] = std::from_chars(text.data(), text.data() + text.size(), exact);
+    if (status == std::errc() && rest == text.data() + text.size()) {
+        out = exact;
+        return SUCCESS;
+    }
+    const std::size_t exponent = text.find_first_of("eE");
+    const bool tiny = exponent != std::string_view::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
+    if (status == std::errc::result_out_of_range && tiny) {
+        out = text.front() == '-' ? -0.0 : 0.0;
+        return SUCCESS;
+    }
+    return error;
 }
 
 // Reads a value through without keeping it: every number, literal, string and key is checked
@@ -87,7 +157,7 @@ error_code skip_typed(od::value& value, od::json_type type, int depth)
     }
     case od::json_type::number: {
         double number = 0.0;
-        return value.get_double().get(number);
+        return read_double(value, number);
     }
     case od::json_type::string: {
         std::string_view text;
@@ -167,7 +237,7 @@ error_code read_number(od::value& value, Number& number)
         }
     }
     double real = 0.0;
-    if (auto error = value.get_double().get(real)) {
+    if (auto error = read_double(value, real)) {
         return error;
     }
     number.form = Number::Form::Float;
@@ -740,7 +810,8 @@ std::optional<TickMessage> TickTextReader::read(const Json::PaddedText& text, co
         return std::nullopt;
     }
     od::document document;
-    if (parser.iterate(text.data(), text.size(), text.padded_size()).get(document) != SUCCESS) {
+    const std::string_view json = text.document();
+    if (parser.iterate(json.data(), json.size(), json.size() + Json::PaddedText::PADDING).get(document) != SUCCESS) {
         return std::nullopt;
     }
     od::object root;

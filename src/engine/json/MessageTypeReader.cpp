@@ -38,7 +38,8 @@ bool MessageTypeReader::has_type(const PaddedText& text, std::string_view type)
     }
     od::document document;
     od::object root;
-    if (parser.iterate(text.data(), text.size(), text.padded_size()).get(document) != simdjson::SUCCESS ||
+    const std::string_view json = text.document();
+    if (parser.iterate(json.data(), json.size(), json.size() + PaddedText::PADDING).get(document) != simdjson::SUCCESS ||
         document.get_object().get(root) != simdjson::SUCCESS) {
         return false;
     }

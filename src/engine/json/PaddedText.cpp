@@ -30,6 +30,15 @@ void PaddedText::finish(std::size_t text_bytes)
     std::memset(_data.get() + text_bytes, 0, PADDING);
 }
 
+std::string_view PaddedText::document() const
+{
+    std::string_view text = view();
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+    }
+    return text.substr(0, text.find('\0'));
+}
+
 void PaddedText::assign(std::string_view utf8)
 {
     char* out = prepare(utf8.size());

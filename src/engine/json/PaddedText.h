@@ -24,6 +24,9 @@ public:
     void assign(QStringView text);
 
     std::string_view view() const { return {data(), _size}; }
+    // The text as the JSON library reads a document: after a leading byte-order mark, up to the
+    // first NUL byte (which no JSON text holds). The padding still follows it.
+    std::string_view document() const;
     const char* data() const { return _data ? _data.get() : EMPTY; }
     std::size_t size() const { return _size; }
     // The text and the padding after it: what a reader may load.
