@@ -31,7 +31,9 @@ struct TickMessage {
     std::vector<MatchEvent> events;
 
     // The own entry (id equal to local_player_id) falls back on the own team and position for
-    // missing fields. Entries that are not objects read as all defaults.
+    // missing fields. Entries that are not objects read as all defaults. The client reads its
+    // ticks from their text with TickTextReader under the same rules; this reads a tick already
+    // parsed into a JSON tree.
     static TickMessage from_json(const Json::JsonValue& tick, const QString& local_player_id, TeamId local_team,
                                  const QVector3D& local_pos);
 

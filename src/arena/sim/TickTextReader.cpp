@@ -25,8 +25,9 @@ namespace {
 
 // The socket accepts messages of up to 8 MB; a longer text is refused before it is indexed.
 constexpr std::size_t MAX_TICK_BYTES = 16 * 1024 * 1024;
-// The parser's buffers grow with the longest text it has read; after a long one they are given
-// back once a tick of normal size follows, so one 8 MB message does not hold 40 MB for the match.
+// The parser's buffers grow with the longest text it has read (about five bytes for each byte of
+// text); after a long one they are given back once a tick of normal size follows, so one 8 MB
+// message does not hold them for the rest of the match.
 constexpr std::size_t KEPT_CAPACITY = 64 * 1024;
 
 constexpr std::size_t MAX_OBJECT_MEMBERS = Json::MESSAGE_BOUNDS.max_object_members;

@@ -14,8 +14,8 @@ namespace Json {
 
 namespace {
 
-// The socket accepts messages of up to 8 MB; the parser's buffers for a long one are given back
-// once a message of normal size follows.
+// The socket accepts messages of up to 8 MB; the parser's buffers for a long one (about five
+// bytes for each byte of text) are given back once a message of normal size follows.
 constexpr std::size_t MAX_MESSAGE_BYTES = 16 * 1024 * 1024;
 constexpr std::size_t KEPT_CAPACITY = 64 * 1024;
 
