@@ -355,6 +355,71 @@ private slots:
         QCOMPARE(dominant(c + QPoint(d, d)), QStringLiteral("white"));
     }
 
+    // Sprites with different images draw in one call, and each shows its own image after another
+    // sprite's image changes or another sprite goes away.
+    void sprites_keep_their_own_images()
+    {
+        Fixture f;
+        const auto solid = [](const QColor& color) {
+            QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+            image.fill(color);
+            return image;
+        };
+        auto* left = new Sprite3D(f.scene.root());
+        left->set_image(solid(QColor(255, 0, 0)));
+        left->set_pixel_size(0.25f);
+        // Looking along +Z, +X is on the left of the picture.
+        left->set_position({1, 0, 3});
+        auto* right = new Sprite3D(f.scene.root());
+        right->set_image(solid(QColor(0, 255, 0)));
+        right->set_pixel_size(0.25f);
+        right->set_position({-1, 0, 3});
+        const auto pixels_of = [](const QImage& image, const QColor& color) {
+            return count_pixels(image, [&color](const QColor& c) { return near_color(c, color); });
+        };
+
+        QImage image = f.render();
+        QCOMPARE(f.viewport.stats().draw_calls, 1);
+        QVERIFY(pixels_of(image.copy(0, 0, 32, 48), QColor(255, 0, 0)) > 10);
+        QVERIFY(pixels_of(image.copy(32, 0, 32, 48), QColor(0, 255, 0)) > 10);
+
+        right->set_image(solid(QColor(0, 0, 255)));
+        image = f.render();
+        QVERIFY(pixels_of(image.copy(0, 0, 32, 48), QColor(255, 0, 0)) > 10);
+        QVERIFY(pixels_of(image.copy(32, 0, 32, 48), QColor(0, 0, 255)) > 10);
+        QCOMPARE(pixels_of(image, QColor(0, 255, 0)), 0);
+
+        delete left;
+        image = f.render();
+        QCOMPARE(pixels_of(image, QColor(255, 0, 0)), 0);
+        QVERIFY(pixels_of(image.copy(32, 0, 32, 48), QColor(0, 0, 255)) > 10);
+    }
+
+    // More images in one frame than the shared texture holds: every sprite still shows its own.
+    void every_sprite_shows_when_a_frame_has_many_images()
+    {
+        Fixture f;
+        std::vector<QColor> colors;
+        for (int row = 0; row < 5; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                const QColor color = QColor::fromHsv(int(colors.size()) * 9, 255, 255);
+                colors.push_back(color);
+                QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+                image.fill(color);
+                auto* sprite = new Sprite3D(f.scene.root());
+                sprite->set_image(image);
+                sprite->set_pixel_size(0.125f);
+                sprite->set_position({(float(column) - 3.5f) * 0.8f, (float(row) - 2.0f) * 0.8f, 5});
+            }
+        }
+        const QImage image = f.viewport.render_image(QSize(160, 120));
+        QCOMPARE(f.viewport.stats().sprites, 40);
+        for (const QColor& color : colors) {
+            const int shown = count_pixels(image, [&color](const QColor& c) { return near_color(c, color, 2); });
+            QVERIFY2(shown >= 16, qPrintable(describe(color) + QStringLiteral(": ") + QString::number(shown)));
+        }
+    }
+
     void particles_draw_in_one_call()
     {
         Fixture f;

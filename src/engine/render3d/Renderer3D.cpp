@@ -180,9 +180,14 @@ uniform mat4 u_view_projection;
 out vec2 v_corner;
 out vec4 v_color;
 out float v_fog;
+// Drawing from the atlas: the layer (below 0: a round dot) and the share of it the image covers.
+flat out float v_layer;
+flat out vec2 v_share;
 void main() {
     vec3 world = i_center.xyz + i_right.xyz * a_corner.x + i_up.xyz * a_corner.y;
     v_corner = a_corner;
+    v_layer = i_center.w;
+    v_share = vec2(i_right.w, i_up.w);
     v_color = i_color;
     v_fog = fog_amount(world);
     gl_Position = u_view_projection * vec4(world, 1.0);
@@ -194,13 +199,21 @@ const char* const BILLBOARD_FRAGMENT = R"(
 in vec2 v_corner;
 in vec4 v_color;
 in float v_fog;
+flat in float v_layer;
+flat in vec2 v_share;
 uniform sampler2D u_texture;
+uniform highp sampler2DArray u_atlas;
 uniform int u_textured;
 layout(location = 0) out vec4 frag_color;
 void main() {
     vec4 base;
-    if (u_textured == 1) {
-        base = texture(u_texture, vec2(0.5 + 0.5 * v_corner.x, 0.5 - 0.5 * v_corner.y));
+    vec2 uv = vec2(0.5 + 0.5 * v_corner.x, 0.5 - 0.5 * v_corner.y);
+    if (u_textured == 2) {
+        // Sampled for dots too, outside the branch on the layer, where the level's slopes hold.
+        vec4 atlas = texture(u_atlas, vec3(uv * v_share, max(v_layer, 0.0)));
+        base = v_layer >= 0.0 ? atlas : vec4(1.0 - smoothstep(0.6, 1.0, length(v_corner)));
+    } else if (u_textured == 1) {
+        base = texture(u_texture, uv);
     } else {
         base = vec4(1.0 - smoothstep(0.6, 1.0, length(v_corner)));
     }
@@ -390,6 +403,7 @@ Renderer3D::Programs* Renderer3D::programs_for(Environment3D::FogMode fog_mode)
         program->unshaded = location("u_unshaded");
         program->textured = location("u_textured");
         program->texture = location("u_texture");
+        program->atlas = location("u_atlas");
     }
     set.built = true;
     // The compiler's built-in function library takes megabytes; it is loaded again should
@@ -462,6 +476,7 @@ void Renderer3D::release()
         _gl->glDeleteTextures(1, &texture.id);
     }
     _textures.clear();
+    _atlas.release(_gl);
     for (GLuint* buffer : {&_mesh_instance_buffer, &_billboard_instance_buffer, &_corner_buffer}) {
         if (*buffer != 0) {
             _gl->glDeleteBuffers(1, buffer);
@@ -696,9 +711,27 @@ void Renderer3D::draw_billboards(const Scene3D& scene)
     if (_list.billboards().empty()) {
         return;
     }
+    // Dots and images in the atlas carry their layer in the instance data (the spare w of the
+    // centre, right and up vectors), so runs of them draw in one call whatever their images.
+    _billboard_data.assign(_list.billboards().begin(), _list.billboards().end());
+    _billboard_in_atlas.clear();
+    for (const RenderList::BillboardBatch& batch : _list.billboard_batches()) {
+        SpriteAtlas::Place place;
+        if (batch.image != nullptr) {
+            place = _atlas.place(_gl, *batch.image, _frame);
+        }
+        const bool in_atlas = batch.image == nullptr || place.layer >= 0;
+        _billboard_in_atlas.push_back(in_atlas);
+        for (int i = batch.first; i < batch.first + batch.count; ++i) {
+            RenderList::BillboardData& data = _billboard_data[size_t(i)];
+            data.center[3] = batch.image == nullptr ? -1.0f : float(place.layer);
+            data.right[3] = place.width_share;
+            data.up[3] = place.height_share;
+        }
+    }
     constexpr GLsizei stride = sizeof(RenderList::BillboardData);
-    upload(_billboard_instance_buffer, _billboard_instance_capacity, _list.billboards().data(),
-           GLsizeiptr(_list.billboards().size() * size_t(stride)));
+    upload(_billboard_instance_buffer, _billboard_instance_capacity, _billboard_data.data(),
+           GLsizeiptr(_billboard_data.size() * size_t(stride)));
     const Program& program = _active->billboard;
     _gl->glUseProgram(program.id);
     set_frame_uniforms(program, scene);
@@ -706,25 +739,41 @@ void Renderer3D::draw_billboards(const Scene3D& scene)
     _gl->glEnable(GL_BLEND);
     _gl->glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     _gl->glDepthMask(GL_FALSE);
-    _gl->glActiveTexture(GL_TEXTURE0);
     _gl->glUniform1i(program.texture, 0);
+    _gl->glUniform1i(program.atlas, 1);
+    _gl->glActiveTexture(GL_TEXTURE1);
+    _gl->glBindTexture(GL_TEXTURE_2D_ARRAY, _atlas.texture());
+    _gl->glActiveTexture(GL_TEXTURE0);
     _gl->glBindVertexArray(_billboard_vao);
     _gl->glBindBuffer(GL_ARRAY_BUFFER, _billboard_instance_buffer);
-    for (const RenderList::BillboardBatch& batch : _list.billboard_batches()) {
-        if (batch.image != nullptr) {
+    const std::vector<RenderList::BillboardBatch>& batches = _list.billboard_batches();
+    for (size_t b = 0; b < batches.size();) {
+        const RenderList::BillboardBatch& batch = batches[b];
+        int count = batch.count;
+        size_t next = b + 1;
+        if (_billboard_in_atlas[b]) {
+            // The batches follow each other in the instance data, back to front.
+            while (next < batches.size() && _billboard_in_atlas[next]) {
+                count += batches[next].count;
+                ++next;
+            }
+            _gl->glUniform1i(program.textured, 2);
+        } else {
             _gl->glBindTexture(GL_TEXTURE_2D, texture_for(*batch.image));
             _gl->glUniform1i(program.textured, 1);
-        } else {
-            _gl->glUniform1i(program.textured, 0);
         }
         const size_t base = size_t(batch.first) * size_t(stride);
         for (GLuint i = 0; i < 4; ++i) {
             _gl->glVertexAttribPointer(ATTR_BILLBOARD + i, 4, GL_FLOAT, GL_FALSE, stride, offset(base + 16 * i));
         }
-        _gl->glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, batch.count);
+        _gl->glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
         ++_stats.draw_calls;
+        b = next;
     }
     _gl->glBindTexture(GL_TEXTURE_2D, 0);
+    _gl->glActiveTexture(GL_TEXTURE1);
+    _gl->glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    _gl->glActiveTexture(GL_TEXTURE0);
 }
 
 GLuint Renderer3D::texture_for(const QImage& image)

@@ -4,6 +4,7 @@
 #include "engine/render3d/Environment3D.h"
 #include "engine/render3d/RenderList.h"
 #include "engine/render3d/RenderStats.h"
+#include "engine/render3d/SpriteAtlas.h"
 
 #include <QOpenGLContext>
 #include <QPointer>
@@ -84,6 +85,7 @@ private:
         // Billboard programs only.
         GLint textured = -1;
         GLint texture = -1;
+        GLint atlas = -1;
         // The frame whose uniforms the program holds.
         quint64 frame = 0;
     };
@@ -144,6 +146,10 @@ private:
 
     std::unordered_map<quint64, GpuMesh> _meshes;
     std::unordered_map<qint64, GpuTexture> _textures;
+    SpriteAtlas _atlas;
+    // This frame's billboards with their atlas layers, and whether each batch draws from the atlas.
+    std::vector<RenderList::BillboardData> _billboard_data;
+    std::vector<bool> _billboard_in_atlas;
     quint64 _frame = 0;
     RenderList _list;
     RenderStats _stats;
