@@ -19,7 +19,8 @@ class SpriteAtlas {
 public:
     static constexpr int LAYER_WIDTH = 256;
     static constexpr int LAYER_HEIGHT = 64;
-    static constexpr int LAYERS = 32;
+    // A match shows ten names and ten bars; the layers take about 2 MB.
+    static constexpr int LAYERS = 24;
 
     // Where an image sits: its layer, and the share of the layer's width and height it covers.
     struct Place {
