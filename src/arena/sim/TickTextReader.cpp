@@ -379,112 +379,6 @@ error_code read_id(od::value& value, int depth, QString& out)
     }
 }
 
-// The value as the JSON library would hold it after the full parse: the same bounds on lists
-// and records, the same kinds of numbers. For the few values kept whole (worn items, odd ball
-// ids).
-error_code to_json_value(od::value& value, int depth, Json::JsonValue& out)
-{
-    if (auto error = check_depth(depth)) {
-        return error;
-    }
-    od::json_type type;
-    if (auto error = value.type().get(type)) {
-        return error;
-    }
-    switch (type) {
-    case od::json_type::array: {
-        out = Json::JsonValue::array();
-        od::array array;
-        if (auto error = value.get_array().get(array)) {
-            return error;
-        }
-        std::size_t count = 0;
-        for (auto element : array) {
-            od::value entry;
-            if (auto error = std::move(element).get(entry)) {
-                return error;
-            }
-            if (count++ >= MAX_ARRAY_ENTRIES) {
-                if (auto error = skip(entry, depth + 1)) {
-                    return error;
-                }
-                continue;
-            }
-            Json::JsonValue item;
-            if (auto error = to_json_value(entry, depth + 1, item)) {
-                return error;
-            }
-            out.push_back(std::move(item));
-        }
-        return SUCCESS;
-    }
-    case od::json_type::object: {
-        out = Json::JsonValue::object();
-        od::object object;
-        if (auto error = value.get_object().get(object)) {
-            return error;
-        }
-        std::size_t count = 0;
-        for (auto member : object) {
-            od::field field;
-            std::string_view key;
-            if (auto error = std::move(member).get(field)) {
-                return error;
-            }
-            if (auto error = field.unescaped_key().get(key)) {
-                return error;
-            }
-            if (count++ >= MAX_OBJECT_MEMBERS) {
-                if (auto error = skip(field.value(), depth + 1)) {
-                    return error;
-                }
-                continue;
-            }
-            // The key is copied before the value is read: the value's strings reuse the buffer.
-            std::string name(key);
-            Json::JsonValue item;
-            if (auto error = to_json_value(field.value(), depth + 1, item)) {
-                return error;
-            }
-            out[name] = std::move(item);
-        }
-        return SUCCESS;
-    }
-    case od::json_type::number: {
-        Number number;
-        if (auto error = read_number(value, number)) {
-            return error;
-        }
-        switch (number.form) {
-        case Number::Form::Signed: out = number.integer; break;
-        case Number::Form::Unsigned: out = number.unsigned_integer; break;
-        case Number::Form::Float: out = number.real; break;
-        }
-        return SUCCESS;
-    }
-    case od::json_type::string: {
-        std::string_view text;
-        if (auto error = value.get_string().get(text)) {
-            return error;
-        }
-        out = std::string(text);
-        return SUCCESS;
-    }
-    case od::json_type::boolean: {
-        bool flag = false;
-        if (auto error = value.get_bool().get(flag)) {
-            return error;
-        }
-        out = flag;
-        return SUCCESS;
-    }
-    case od::json_type::null: {
-        out = nullptr;
-        return skip_typed(value, type, depth);
-    }
-    }
-    return simdjson::INCORRECT_TYPE;
-}
 
 // Calls read(key, value, depth) for each of the first members of an object value, and reads
 // the others through.
@@ -540,6 +434,77 @@ error_code read_entries(od::value& value, int depth, int max_count, Read read)
         }
     }
     return SUCCESS;
+}
+
+// The value as the JSON library would hold it after the full parse: the same bounds on lists
+// and records, the same kinds of numbers. For the few values kept whole (worn items, odd ball
+// ids).
+error_code to_json_value(od::value& value, int depth, Json::JsonValue& out)
+{
+    if (auto error = check_depth(depth)) {
+        return error;
+    }
+    od::json_type type;
+    if (auto error = value.type().get(type)) {
+        return error;
+    }
+    switch (type) {
+    case od::json_type::array:
+        out = Json::JsonValue::array();
+        return read_entries(value, depth, int(MAX_ARRAY_ENTRIES), [&out](od::value& entry, int entry_depth) {
+            Json::JsonValue item;
+            if (auto error = to_json_value(entry, entry_depth, item)) {
+                return error;
+            }
+            out.push_back(std::move(item));
+            return SUCCESS;
+        });
+    case od::json_type::object:
+        out = Json::JsonValue::object();
+        return read_members(value, depth, [&out](std::string_view key, od::value& member, int member_depth) {
+            // The key is copied before the value is read: the value's strings reuse the buffer.
+            std::string name(key);
+            Json::JsonValue item;
+            if (auto error = to_json_value(member, member_depth, item)) {
+                return error;
+            }
+            out[name] = std::move(item);
+            return SUCCESS;
+        });
+    case od::json_type::number: {
+        Number number;
+        if (auto error = read_number(value, number)) {
+            return error;
+        }
+        switch (number.form) {
+        case Number::Form::Signed: out = number.integer; break;
+        case Number::Form::Unsigned: out = number.unsigned_integer; break;
+        case Number::Form::Float: out = number.real; break;
+        }
+        return SUCCESS;
+    }
+    case od::json_type::string: {
+        std::string_view text;
+        if (auto error = value.get_string().get(text)) {
+            return error;
+        }
+        out = std::string(text);
+        return SUCCESS;
+    }
+    case od::json_type::boolean: {
+        bool flag = false;
+        if (auto error = value.get_bool().get(flag)) {
+            return error;
+        }
+        out = flag;
+        return SUCCESS;
+    }
+    case od::json_type::null: {
+        out = nullptr;
+        return skip_typed(value, type, depth);
+    }
+    }
+    return simdjson::INCORRECT_TYPE;
 }
 
 // Calls read(key, value, depth) for each member of an entry that is an object; an entry of
