@@ -1,11 +1,15 @@
 // Letting go of a library's resident code: only its executable pages go, and the library runs as
 // before afterwards.
 
+#include "engine/Screen.h"
+#include "engine/SceneTree.h"
 #include "engine/audio/SoundDecoder.h"
+#include "engine/os/HeapTuning.h"
 #include "engine/os/IdleCode.h"
 
 #include <QFile>
 #include <QTest>
+#include <QThreadPool>
 
 #include <sndfile.h>
 
@@ -72,6 +76,7 @@ class TestIdleCode : public QObject {
 private slots:
     void code_pages_go_and_the_library_still_runs();
     void a_library_that_is_not_loaded_is_left_alone();
+    void a_new_screen_lets_the_code_go_after_its_first_frames();
 };
 
 void TestIdleCode::code_pages_go_and_the_library_still_runs()
@@ -103,6 +108,45 @@ void TestIdleCode::code_pages_go_and_the_library_still_runs()
 void TestIdleCode::a_library_that_is_not_loaded_is_left_alone()
 {
     QCOMPARE(IdleCode::release(QByteArrayLiteral("/libkelvora-no-such-library")), 0);
+}
+
+void TestIdleCode::a_new_screen_lets_the_code_go_after_its_first_frames()
+{
+#if !defined(__linux__)
+    QSKIP("Linux only");
+#endif
+    // The sound decoder's library stands in for the shader compiler a new screen runs.
+    const QByteArray library = QByteArrayLiteral("/libsndfile");
+    SceneTree tree(SceneTree::ClockMode::Manual);
+    tree.register_scene(QStringLiteral("scenes/Next"), [] { return new Screen; });
+    HeapTuning::release_free_pages_periodically(tree, library);
+    const auto run_library = [] { QVERIFY(SoundDecoder::decode_bytes(silent_wav()).has_value()); };
+    const auto code_kb = [&library] {
+        QThreadPool::globalInstance()->waitForDone();
+        return resident_pages_of(library).code_kb;
+    };
+
+    run_library();
+    const qint64 before = code_kb();
+    QVERIFY2(before > 16, qPrintable(QString::number(before)));
+    // Frames of the same screen leave the code alone until the interval's turn (5 s).
+    tree.advance_frames(10);
+    QCOMPARE(code_kb(), before);
+
+    // The switch comes at the end of a frame. The new screen's first frames run the library, as
+    // they compile its shaders; once two of them are drawn, the code goes, long before the
+    // second's settling time.
+    QVERIFY(tree.change_scene_to_file(QStringLiteral("scenes/Next")));
+    tree.advance(1.0 / 60.0);
+    QCOMPARE(tree.current_scene_path(), QStringLiteral("scenes/Next"));
+    tree.advance(1.0 / 60.0);
+    run_library();
+    tree.advance(1.0 / 60.0);
+    QCOMPARE(code_kb(), before);
+    tree.advance(1.0 / 60.0);
+    const qint64 after = code_kb();
+    QVERIFY2(after < before / 4, qPrintable(QStringLiteral("%1 of %2 kB").arg(after).arg(before)));
+    QVERIFY(tree.time_since_start() < 0.5);
 }
 
 QTEST_MAIN(TestIdleCode)

@@ -1,6 +1,10 @@
 #pragma once
 // How the C heap gives memory back to the system.
 
+#include "engine/os/IdleCode.h"
+
+#include <QByteArray>
+
 class SceneTree;
 
 // glibc keeps freed memory for reuse: large blocks go back to the heap once its threshold for
@@ -16,6 +20,8 @@ public:
     static constexpr int LARGE_BLOCK_BYTES = 512 * 1024;
     // How often, in seconds of the frame clock, free pages are given back.
     static constexpr double RELEASE_INTERVAL_SECONDS = 5.0;
+    // How many frames of a new screen are drawn before its compiler's code is first let go.
+    static constexpr int FIRST_FRAMES = 2;
     // How long after a screen change its shaders are taken to be compiled.
     static constexpr double SCREEN_SETTLE_SECONDS = 1.0;
 
@@ -28,6 +34,8 @@ public:
     // Every RELEASE_INTERVAL_SECONDS of the tree's frames, a worker thread gives the free pages
     // back, and the pages of the shader compiler's code (IdleCode), which a match seldom runs
     // (each under a few milliseconds, not on the frame's thread); the compiler's code also
-    // SCREEN_SETTLE_SECONDS after each screen change.
-    static void release_free_pages_periodically(SceneTree& tree);
+    // after a new screen's first FIRST_FRAMES frames and SCREEN_SETTLE_SECONDS after the change.
+    // The compiler is named by a part of its library's file name, as IdleCode::release takes it.
+    static void release_free_pages_periodically(SceneTree& tree,
+                                                const QByteArray& compiler = IdleCode::SHADER_COMPILER);
 };

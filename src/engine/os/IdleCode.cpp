@@ -3,12 +3,16 @@
 #include <QFile>
 #include <QList>
 
+#include <algorithm>
+
 #if defined(__linux__)
 #include <dlfcn.h>
 #include <sys/mman.h>
 #endif
 
 namespace {
+
+constexpr qint64 MAPS_PIECE_BYTES = 64 * 1024;
 
 struct Mapping {
     quintptr start = 0;
@@ -25,8 +29,16 @@ QList<Mapping> read_mappings()
     if (!maps.open(QIODevice::ReadOnly)) {
         return mappings;
     }
-    // The file has no size of its own: read it whole, up to the bound.
-    const QByteArray text = maps.read(IdleCode::MAX_MAPS_BYTES);
+    // The file has no size of its own: read it whole, up to the bound, a piece at a time (one
+    // read of the bound would set aside that many bytes for a text of some hundred kilobytes).
+    QByteArray text;
+    while (text.size() < IdleCode::MAX_MAPS_BYTES) {
+        const QByteArray piece = maps.read(std::min<qint64>(MAPS_PIECE_BYTES, IdleCode::MAX_MAPS_BYTES - text.size()));
+        if (piece.isEmpty()) {
+            break;
+        }
+        text.append(piece);
+    }
     for (const QByteArray& line : text.split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 6) {
