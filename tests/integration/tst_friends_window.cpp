@@ -131,8 +131,7 @@ bool TestFriendsWindow::play_until(const std::function<bool()>& done, int max_ms
 
 void TestFriendsWindow::play_seconds(double seconds)
 {
-    int frames = int(seconds / FRAME);
-    play_until([&frames] { return frames-- <= 0; }, 60000);
+    ScreenDriver::play_seconds(*_tree, nullptr, seconds, FRAME);
 }
 
 void TestFriendsWindow::play_wall_ms(int ms)

@@ -132,8 +132,7 @@ bool TestLobbyCodesAndNickname::play_until(const std::function<bool()>& done, in
 
 void TestLobbyCodesAndNickname::play_seconds(double seconds)
 {
-    int frames = int(seconds / FRAME);
-    play_until([&frames] { return frames-- <= 0; }, 60000);
+    ScreenDriver::play_seconds(*_tree, nullptr, seconds, FRAME);
 }
 
 bool TestLobbyCodesAndNickname::click(QWidget* widget)

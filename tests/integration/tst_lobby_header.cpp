@@ -207,8 +207,7 @@ bool TestLobbyHeader::play_until(const std::function<bool()>& done, int max_ms)
 
 void TestLobbyHeader::play_seconds(double seconds)
 {
-    int frames = int(seconds / FRAME);
-    play_until([&frames] { return frames-- <= 0; }, 60000);
+    ScreenDriver::play_seconds(*_tree, nullptr, seconds, FRAME);
 }
 
 bool TestLobbyHeader::click(QWidget* widget)

@@ -111,8 +111,7 @@ bool TestLobbyRoad::play_until(const std::function<bool()>& done, int max_ms)
 
 void TestLobbyRoad::play_seconds(double seconds)
 {
-    int frames = int(seconds / FRAME);
-    play_until([&frames] { return frames-- <= 0; }, 60000);
+    ScreenDriver::play_seconds(*_tree, _server.get(), seconds, FRAME);
 }
 
 bool TestLobbyRoad::click(QWidget* widget)

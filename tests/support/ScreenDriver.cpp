@@ -30,6 +30,12 @@ bool play_until(SceneTree& tree, PeerServer* server, const std::function<bool()>
     return true;
 }
 
+void play_seconds(SceneTree& tree, PeerServer* server, double seconds, double frame)
+{
+    int frames = int(seconds / frame);
+    play_until(tree, server, [&frames] { return frames-- <= 0; }, 60000, frame);
+}
+
 bool click_on_screen(QWidget* window, QWidget* widget)
 {
     if (!widget || !widget->isVisible()) {

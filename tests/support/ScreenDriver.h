@@ -14,6 +14,9 @@ namespace ScreenDriver {
 // tree by one frame, until done holds; false once max_ms of wall time have passed.
 bool play_until(SceneTree& tree, PeerServer* server, const std::function<bool()>& done, int max_ms, double frame);
 
+// Plays this many seconds of frames the same way (at most a minute of wall time).
+void play_seconds(SceneTree& tree, PeerServer* server, double seconds, double frame);
+
 // Clicks the widget's centre through the window, as a mouse would: false, and no click, when it is
 // hidden or something else lies over that point.
 bool click_on_screen(QWidget* window, QWidget* widget);

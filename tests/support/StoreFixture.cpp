@@ -124,8 +124,7 @@ bool StoreFixture::play_until(const std::function<bool()>& done, int max_ms)
 
 void StoreFixture::play_seconds(double seconds)
 {
-    int frames = int(seconds / FRAME);
-    play_until([&frames] { return frames-- <= 0; }, 60000);
+    ScreenDriver::play_seconds(*_tree, _server.get(), seconds, FRAME);
 }
 
 bool StoreFixture::click(QWidget* widget)

@@ -435,39 +435,37 @@ void StorePage::_update_card_equip_visual(StoreItemCard* card)
     }
     const QPointer<StoreItemCard> guard(card);
     const QString expires = Json::get_text(item, "expiresAt").trimmed();
-    switch (state) {
-    case StoreRules::CardState::Equipped: {
-        card->set_border(EQUIPPED_BORDER);
-        auto* button = action_button("TakeOffButton",
-                                     QStringLiteral("QPushButton { background: rgb(128,34,44); border: 1px solid"
-                                                    " rgb(230,120,130); border-radius: 10px; } QPushButton:hover"
-                                                    " { background: rgb(150,44,56); }"),
-                                     box);
-        StoreButtons::_setup_equip_button_ui(button, is_tr ? QStringLiteral("✖ ÇIKAR") : QStringLiteral("✖ UNEQUIP"),
-                                             expires, is_tr);
-        connect(button, &QPushButton::clicked, this, [this, guard, button] {
+    // The put-on and take-off buttons differ only in look, text and what a press does.
+    const auto add_equip_button = [this, box, guard, &expires, is_tr](const char* name, const QString& style,
+                                                                       const QString& text,
+                                                                       void (StorePage::*press)(StoreItemCard*,
+                                                                                                QAbstractButton*)) {
+        auto* button = action_button(name, style, box);
+        StoreButtons::_setup_equip_button_ui(button, text, expires, is_tr);
+        connect(button, &QPushButton::clicked, this, [this, guard, button, press] {
             if (guard) {
-                take_off(guard, button);
+                (this->*press)(guard, button);
             }
         });
         box->layout()->addWidget(button);
+    };
+    switch (state) {
+    case StoreRules::CardState::Equipped: {
+        card->set_border(EQUIPPED_BORDER);
+        add_equip_button("TakeOffButton",
+                         QStringLiteral("QPushButton { background: rgb(128,34,44); border: 1px solid"
+                                        " rgb(230,120,130); border-radius: 10px; } QPushButton:hover"
+                                        " { background: rgb(150,44,56); }"),
+                         is_tr ? QStringLiteral("✖ ÇIKAR") : QStringLiteral("✖ UNEQUIP"), &StorePage::take_off);
         break;
     }
     case StoreRules::CardState::Unlocked: {
         card->set_border(UNLOCKED_BORDER);
-        auto* button = action_button("PutOnButton",
-                                     QStringLiteral("QPushButton { background: rgb(31,122,217); border: 1px solid"
-                                                    " rgb(140,200,255); border-radius: 10px; } QPushButton:hover"
-                                                    " { background: rgb(46,140,235); }"),
-                                     box);
-        StoreButtons::_setup_equip_button_ui(button, is_tr ? QStringLiteral("KULLAN") : QStringLiteral("USE"), expires,
-                                             is_tr);
-        connect(button, &QPushButton::clicked, this, [this, guard, button] {
-            if (guard) {
-                put_on(guard, button);
-            }
-        });
-        box->layout()->addWidget(button);
+        add_equip_button("PutOnButton",
+                         QStringLiteral("QPushButton { background: rgb(31,122,217); border: 1px solid"
+                                        " rgb(140,200,255); border-radius: 10px; } QPushButton:hover"
+                                        " { background: rgb(46,140,235); }"),
+                         is_tr ? QStringLiteral("KULLAN") : QStringLiteral("USE"), &StorePage::put_on);
         break;
     }
     case StoreRules::CardState::Locked: {
