@@ -215,6 +215,11 @@ void TestArenaScreen::the_start_countdown_fades_out_with_one_painter_at_a_time()
     auto qt_log = std::make_unique<LogCapture>(LogCapture::WithQtMessages);
     QPointer<StartCountdownOverlay> overlay;
     bool counted = false;
+    // The shot of the countdown waits a few frames after it starts: the HUD's texts change in that
+    // frame, and their labels are laid out anew by requests posted from the label up to the window,
+    // one level per pass of the event loop; grabbed at once, the health text is cut at its old width.
+    constexpr int SETTLE_FRAMES = 6;
+    int shot_frame = -1;
     // The server steps every third frame; each frame is drawn as the player would see it.
     for (int frame = 0; frame < 6 * 60; ++frame) {
         QCoreApplication::processEvents();
@@ -228,6 +233,9 @@ void TestArenaScreen::the_start_countdown_fades_out_with_one_painter_at_a_time()
         }
         if (overlay && overlay->state() == StartCountdownOverlay::State::Counting && !counted) {
             counted = true;
+            shot_frame = frame + SETTLE_FRAMES;
+        }
+        if (frame == shot_frame) {
             window->grab().save(QDir::current().filePath(QStringLiteral("arena_countdown.png")));
         }
         if (counted && overlay && overlay->state() == StartCountdownOverlay::State::Hidden) {
