@@ -15,36 +15,21 @@
 #include "network/NetworkManager.h"
 #include "peer/PeerFriends.h"
 #include "peer/PeerServer.h"
-#include "support/ClientFixture.h"
-#include "support/ScreenDriver.h"
+#include "support/LobbyFixture.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
 #include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTest>
-
-#include <functional>
-#include <memory>
 
 namespace {
 
-constexpr double FRAME = 1.0 / 60.0;
-constexpr int WAIT_MS = 8000;
-const QString LOBBY = QStringLiteral("scenes/MainMenu");
 const QString ME = QStringLiteral("user_4242");
-
-QString colour_of(const QLabel* label)
-{
-    static const QRegularExpression colour(QStringLiteral("color:\\s*(#[0-9a-fA-F]{6,8})"));
-    const QRegularExpressionMatch match = colour.match(label->styleSheet());
-    return match.hasMatch() ? match.captured(1).toLower() : QString();
-}
 
 QString argb(const QColor& color)
 {
@@ -53,7 +38,7 @@ QString argb(const QColor& color)
 
 }  // namespace
 
-class TestFriendsWindow : public QObject, protected ClientFixture {
+class TestFriendsWindow : public QObject, protected LobbyFixture {
     Q_OBJECT
 
 private slots:
@@ -80,58 +65,35 @@ private slots:
     void replies_after_the_lobby_is_gone_are_dropped();
 
 private:
-    QWidget* window() const { return _tree->window(); }
-    MainMenu* lobby() const { return qobject_cast<MainMenu*>(_tree->current_scene()); }
     FriendsModal* friends() const { return lobby()->friends_modal(); }
-    bool play_until(const std::function<bool()>& done, int max_ms = WAIT_MS);
-    void play_seconds(double seconds);
     // Plays until this much wall time has passed: long enough for a reply the server holds back.
     void play_wall_ms(int ms);
-    bool click(QWidget* widget);
-    void type(const QString& text);
     void open_and_load();
     void seed_the_example_lists();
-    int requests_to(const QString& method, const QString& path) const;
     QList<QWidget*> visible(const char* object_name, QWidget* below) const;
     QWidget* card_of(const char* card_name, const QString& user_id) const;
     QAbstractButton* button_in(QWidget* card, const char* name) const;
     QList<LobbyToast*> toasts() const;
-
 };
 
 void TestFriendsWindow::init()
 {
-    QVERIFY(set_up_client({.device_locale = QStringLiteral("en_US"), .player_id = QStringLiteral("p_4242"),
-                           .nickname = QStringLiteral("Kutup_Avcı518")}));
+    QVERIFY(set_up_lobby({.client = {.device_locale = QStringLiteral("en_US"), .player_id = QStringLiteral("p_4242"),
+                                     .nickname = QStringLiteral("Kutup_Avcı518")},
+                          .settle_after_clicks = true}));
     _server->enable_game();
     PeerFriends& people = _server->enable_friends();
     people.add_player(ME, QStringLiteral("Kutup_Avcı518"), true);
     _nm->set_user_id(ME);
     // English, to show that the friends window speaks Turkish whatever the language.
     _locale->set_language(QStringLiteral("en"));
-
-    _tree->register_scene(LOBBY, [] { return new MainMenu(); });
-    window()->resize(1280, 720);
-    window()->show();
-    QApplication::setActiveWindow(window());
-    QVERIFY(QTest::qWaitForWindowActive(window()));
-    QVERIFY(_tree->change_scene_to_file(LOBBY));
-    QVERIFY(play_until([this] { return lobby() && lobby()->room_list() && !lobby()->room_list()->cards().isEmpty(); }));
+    QVERIFY(show_window());
+    QVERIFY(enter_lobby());
 }
 
 void TestFriendsWindow::cleanup()
 {
-    tear_down_client();
-}
-
-bool TestFriendsWindow::play_until(const std::function<bool()>& done, int max_ms)
-{
-    return ScreenDriver::play_until(*_tree, nullptr, done, max_ms, FRAME);
-}
-
-void TestFriendsWindow::play_seconds(double seconds)
-{
-    ScreenDriver::play_seconds(*_tree, nullptr, seconds, FRAME);
+    tear_down_lobby();
 }
 
 void TestFriendsWindow::play_wall_ms(int ms)
@@ -139,23 +101,6 @@ void TestFriendsWindow::play_wall_ms(int ms)
     QElapsedTimer wall;
     wall.start();
     play_until([&wall, ms] { return wall.elapsed() >= ms; }, ms + 1000);
-}
-
-bool TestFriendsWindow::click(QWidget* widget)
-{
-    if (!ScreenDriver::click_on_screen(window(), widget)) {
-        return false;
-    }
-    QApplication::processEvents();
-    return true;
-}
-
-void TestFriendsWindow::type(const QString& text)
-{
-    for (const QChar c : text) {
-        QTest::keyClick(window()->windowHandle(), c.toLatin1());
-    }
-    QApplication::processEvents();
 }
 
 // The header's friends button opens the window.
@@ -185,15 +130,6 @@ void TestFriendsWindow::seed_the_example_lists()
     people->add_request(QStringLiteral("u_fok"), ME);
     people->add_request(ME, QStringLiteral("u_pen1"));
     people->add_request(ME, QStringLiteral("u_pen2"));
-}
-
-int TestFriendsWindow::requests_to(const QString& method, const QString& path) const
-{
-    int count = 0;
-    for (const PeerHttpRequest& request : _server->received_requests()) {
-        count += request.method == method && request.path == path ? 1 : 0;
-    }
-    return count;
 }
 
 QList<QWidget*> TestFriendsWindow::visible(const char* object_name, QWidget* below) const

@@ -12,28 +12,20 @@
 #include "network/NetworkManager.h"
 #include "peer/PeerGame.h"
 #include "peer/PeerServer.h"
-#include "support/ClientFixture.h"
-#include "support/ScreenDriver.h"
+#include "support/LobbyFixture.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 
-#include <functional>
-#include <memory>
-
 namespace {
 
-constexpr double FRAME = 1.0 / 60.0;
-constexpr int WAIT_MS = 8000;
-const QString LOBBY = QStringLiteral("scenes/MainMenu");
-const QString ARENA = QStringLiteral("scenes/ArenaGame");
 const QString ENTER_CODE = QStringLiteral("BodyContainer/MainVBox/TabNavBar/ActionButtons/EnterCodeBtn");
 const QString EDIT_NICK = QStringLiteral("BodyContainer/MainVBox/TabContainer/LobbyBrowser/TopBar/EditNickBtn");
 const QString NICKNAME_LABEL = QStringLiteral("Header/ProfileRow/UserProfileCard/Margin/HBox/NickBox/NicknameLabel");
@@ -47,16 +39,9 @@ const QColor CYAN = QColor::fromRgbF(0.4f, 0.85f, 1.0f);
 // The arena stands in as an empty screen: these tests end where the lobby hands over.
 class ArenaStandIn : public Screen {};
 
-QString colour_of(const QLabel* label)
-{
-    static const QRegularExpression colour(QStringLiteral("color:\\s*(#[0-9a-fA-F]{6,8})"));
-    const QRegularExpressionMatch match = colour.match(label->styleSheet());
-    return match.hasMatch() ? match.captured(1).toLower() : QString();
-}
-
 }  // namespace
 
-class TestLobbyCodesAndNickname : public QObject, protected ClientFixture {
+class TestLobbyCodesAndNickname : public QObject, protected LobbyFixture {
     Q_OBJECT
 
 private slots:
@@ -80,39 +65,25 @@ private slots:
     void random_fills_the_input_and_sends_nothing();
 
 private:
-    QWidget* window() const { return _tree->window(); }
-    MainMenu* lobby() const { return qobject_cast<MainMenu*>(_tree->current_scene()); }
     JoinByCodeWindow* code_window() const { return lobby()->join_by_code_window(); }
     NicknameWindow* nick_window() const { return lobby()->nickname_window(); }
-    bool play_until(const std::function<bool()>& done, int max_ms = WAIT_MS);
-    void play_seconds(double seconds);
-    bool click(QWidget* widget);
-    void type(const QString& text);
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void open_code_window();
     QString make_private_room(const QString& map, const QString& code);
-    int requests_to(const QString& path) const;
     QList<nlohmann::ordered_json> frames_with_action(const char* action) const;
-
 };
 
 void TestLobbyCodesAndNickname::init()
 {
-    QVERIFY(set_up_client({.device_locale = QStringLiteral("tr_TR"), .player_id = QStringLiteral("p_4242"),
-                           .nickname = QStringLiteral("Kutup_Avcı518")}));
+    QVERIFY(set_up_lobby({.client = {.device_locale = QStringLiteral("tr_TR"), .player_id = QStringLiteral("p_4242"),
+                                     .nickname = QStringLiteral("Kutup_Avcı518")},
+                          .settle_after_clicks = true}));
     _server->enable_game();
     _server->enable_auth();
     _nm->set_user_id(QStringLiteral("user_4242"));
     _locale->set_language(QStringLiteral("tr"));
-
-    _tree->register_scene(LOBBY, [] { return new MainMenu(); });
     _tree->register_scene(ARENA, [] { return new ArenaStandIn(); });
-    window()->resize(1280, 720);
-    window()->show();
-    QApplication::setActiveWindow(window());
-    QVERIFY(QTest::qWaitForWindowActive(window()));
-    QVERIFY(_tree->change_scene_to_file(LOBBY));
-    QVERIFY(play_until([this] { return lobby() && lobby()->room_list() && !lobby()->room_list()->cards().isEmpty(); }));
+    QVERIFY(show_window());
+    QVERIFY(enter_lobby());
     QVERIFY(play_until([this] { return _nm->is_connected_to_server(); }));
     // The guard of the screen change into the lobby has run out.
     play_seconds(0.5);
@@ -122,41 +93,7 @@ void TestLobbyCodesAndNickname::init()
 
 void TestLobbyCodesAndNickname::cleanup()
 {
-    tear_down_client();
-}
-
-bool TestLobbyCodesAndNickname::play_until(const std::function<bool()>& done, int max_ms)
-{
-    return ScreenDriver::play_until(*_tree, nullptr, done, max_ms, FRAME);
-}
-
-void TestLobbyCodesAndNickname::play_seconds(double seconds)
-{
-    ScreenDriver::play_seconds(*_tree, nullptr, seconds, FRAME);
-}
-
-bool TestLobbyCodesAndNickname::click(QWidget* widget)
-{
-    if (!ScreenDriver::click_on_screen(window(), widget)) {
-        return false;
-    }
-    QApplication::processEvents();
-    return true;
-}
-
-// Keys go to the window, which hands them to the focused input.
-void TestLobbyCodesAndNickname::type(const QString& text)
-{
-    for (const QChar c : text) {
-        QTest::keyClick(window()->windowHandle(), c.toLatin1());
-    }
-    QApplication::processEvents();
-}
-
-void TestLobbyCodesAndNickname::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QTest::keyClick(window()->windowHandle(), key, modifiers);
-    QApplication::processEvents();
+    tear_down_lobby();
 }
 
 void TestLobbyCodesAndNickname::open_code_window()
@@ -180,15 +117,6 @@ QString TestLobbyCodesAndNickname::make_private_room(const QString& map, const Q
         return {};
     }
     return QString::fromStdString(nlohmann::ordered_json::parse(reply->body.toStdString())["roomId"].get<std::string>());
-}
-
-int TestLobbyCodesAndNickname::requests_to(const QString& path) const
-{
-    int count = 0;
-    for (const PeerHttpRequest& request : _server->received_requests()) {
-        count += request.path == path ? 1 : 0;
-    }
-    return count;
 }
 
 QList<nlohmann::ordered_json> TestLobbyCodesAndNickname::frames_with_action(const char* action) const

@@ -2,18 +2,13 @@
 // NetworkManager on a hand-stepped clock, and the peer server on 127.0.0.1 answering the profile,
 // balance and ad-coin calls. Every language switch is checked against the text table.
 
-#include "ClientApp.h"
 #include "ads/AdManager.h"
 #include "ads/SimulatedAdWindow.h"
-#include "analytics/AnalyticsManager.h"
 #include "audio/AudioManager.h"
 #include "engine/SceneTree.h"
 #include "engine/TransformEffect.h"
 #include "engine/layout/NodePath.h"
-#include "engine/os/OsServices.h"
 #include "engine/storage/ConfigFile.h"
-#include "engine/storage/CredentialStore.h"
-#include "engine/storage/MemoryCredentialStore.h"
 #include "engine/storage/UserData.h"
 #include "lobby/FriendsButton.h"
 #include "lobby/FriendsModal.h"
@@ -28,33 +23,24 @@
 #include "notifications/NotificationToast.h"
 #include "peer/PeerProfiles.h"
 #include "peer/PeerServer.h"
-#include "signin/AuthScreen.h"
-#include "support/TempUserData.h"
-#include "support/ScreenDriver.h"
+#include "support/LobbyFixture.h"
 #include "ui/ButtonCaption.h"
 #include "ui/HelpLegalModal.h"
 #include "ui/LocaleManager.h"
 #include "ui/TextTable.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkProxy>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
-constexpr double FRAME = 1.0 / 60.0;
-constexpr int WAIT_MS = 8000;
-const QString AUTH = QStringLiteral("scenes/AuthScreen");
-const QString LOBBY = QStringLiteral("scenes/MainMenu");
 const QString TABS = QStringLiteral("BodyContainer/MainVBox/TabNavBar/");
 const QString BROWSER = QStringLiteral("BodyContainer/MainVBox/TabContainer/LobbyBrowser/");
 const QString SELECTOR = BROWSER + QStringLiteral("CharacterSelector/Margin/HBox/");
@@ -87,7 +73,7 @@ QColor tint_of(QWidget* widget)
 
 }  // namespace
 
-class TestLobbyHeader : public QObject {
+class TestLobbyHeader : public QObject, protected LobbyFixture {
     Q_OBJECT
 
 private slots:
@@ -116,103 +102,46 @@ private slots:
     void with_ads_switched_off_there_is_no_plus_and_no_claim();
 
 private:
-    QWidget* window() const { return _tree->window(); }
-    bool play_until(const std::function<bool()>& done, int max_ms = WAIT_MS);
-    void play_seconds(double seconds);
-    bool click(QWidget* widget);
     bool click_at(const QPoint& window_point);
     // Opens the lobby straight away (as the sign-in screen's change would) and waits for the
     // balance and profile replies.
     void open_lobby();
     void open_menu();
-    MainMenu* lobby() const { return qobject_cast<MainMenu*>(_tree->current_scene()); }
     LobbyHeader* header() const { return lobby()->header(); }
     ProfileMenu* menu() const { return header()->menu(); }
-    int requests_to(const QString& method, const QString& path) const;
     // The largest scale a widget's transform reaches over the next seconds of play.
     QPointF peak_scale_over(QWidget* widget, double seconds);
 
-    std::unique_ptr<TempUserData> _user_data;
-    std::unique_ptr<SceneTree> _tree;
-    std::unique_ptr<PeerServer> _server;
-    std::unique_ptr<NetworkManager> _nm;
     std::unique_ptr<AdManager> _ads;
-    std::unique_ptr<LocaleManager> _locale;
     std::unique_ptr<AudioManager> _audio;
-    std::unique_ptr<AnalyticsManager> _analytics;
     std::unique_ptr<NotificationManager> _notifications;
 };
 
 void TestLobbyHeader::initTestCase()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    ClientApp::register_component_makers();
+    set_up_once();
 }
 
 void TestLobbyHeader::init()
 {
-    CredentialStore::set_instance_for_tests(std::make_unique<MemoryCredentialStore>());
-    _user_data = std::make_unique<TempUserData>();
-    QVERIFY(_user_data->is_valid());
-    OsServices::set_device_locale_for_tests(QStringLiteral("tr_TR"));
-    _tree = std::make_unique<SceneTree>(SceneTree::ClockMode::Manual);
-    _server = std::make_unique<PeerServer>();
-    QVERIFY(_server->listen());
+    QVERIFY(set_up_lobby({.client = {.device_locale = QStringLiteral("tr_TR"), .player_id = {}, .nickname = {}}}));
     _server->enable_game();
     _server->enable_auth();
-
-    _nm = std::make_unique<NetworkManager>();
-    _nm->set_server_host(QStringLiteral("127.0.0.1"));
-    _nm->set_server_ws_port(_server->port());
-    _nm->set_server_http_port(_server->port());
     _ads = std::make_unique<AdManager>(AdUnitIds::test_ids());
-    LocaleManager::Settings settings;
-    settings.country_lookup_base_url.clear();
-    _locale = std::make_unique<LocaleManager>(settings);
     AudioManager::Settings sound;
     sound.music_server_url = QString();
     _audio = std::make_unique<AudioManager>(sound);
-    AnalyticsManager::Settings desktop;
-    desktop.look_for_bridge = false;
-    _analytics = std::make_unique<AnalyticsManager>(desktop);
     _notifications = std::make_unique<NotificationManager>();
-
-    _tree->register_scene(AUTH, [] { return new AuthScreen(); });
-    _tree->register_scene(LOBBY, [] { return new MainMenu(); });
-    window()->resize(1280, 720);
-    window()->show();
-    QApplication::setActiveWindow(window());
-    QVERIFY(QTest::qWaitForWindowActive(window()));
+    QVERIFY(show_window());
 }
 
 void TestLobbyHeader::cleanup()
 {
     _tree.reset();
     _notifications.reset();
-    _analytics.reset();
     _audio.reset();
-    _locale.reset();
     _ads.reset();
-    _nm.reset();
-    _server.reset();
-    _user_data.reset();
-    OsServices::set_device_locale_for_tests(std::nullopt);
-    CredentialStore::set_instance_for_tests(nullptr);
-}
-
-bool TestLobbyHeader::play_until(const std::function<bool()>& done, int max_ms)
-{
-    return ScreenDriver::play_until(*_tree, nullptr, done, max_ms, FRAME);
-}
-
-void TestLobbyHeader::play_seconds(double seconds)
-{
-    ScreenDriver::play_seconds(*_tree, nullptr, seconds, FRAME);
-}
-
-bool TestLobbyHeader::click(QWidget* widget)
-{
-    return ScreenDriver::click_on_screen(window(), widget);
+    tear_down_lobby();
 }
 
 bool TestLobbyHeader::click_at(const QPoint& window_point)
@@ -241,15 +170,6 @@ void TestLobbyHeader::open_menu()
 {
     QVERIFY(click(header()->profile_card()));
     QVERIFY(menu() && menu()->isVisible());
-}
-
-int TestLobbyHeader::requests_to(const QString& method, const QString& path) const
-{
-    int count = 0;
-    for (const PeerHttpRequest& request : _server->received_requests()) {
-        count += request.method == method && request.path == path ? 1 : 0;
-    }
-    return count;
 }
 
 QPointF TestLobbyHeader::peak_scale_over(QWidget* widget, double seconds)

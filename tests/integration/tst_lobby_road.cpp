@@ -2,12 +2,9 @@
 // the window, a real NetworkManager on a hand-stepped clock, and the peer server on 127.0.0.1
 // playing the server's side (rooms, private rooms, quick matchmaking with its countdown).
 
-#include "ClientApp.h"
-#include "analytics/AnalyticsManager.h"
 #include "arena/ArenaGame.h"
 #include "arena/ArenaHud.h"
 #include "engine/SceneTree.h"
-#include "engine/layout/NodePath.h"
 #include "lobby/MainMenu.h"
 #include "lobby/MapSelectModal.h"
 #include "lobby/MatchPrepModal.h"
@@ -18,33 +15,18 @@
 #include "peer/PeerGame.h"
 #include "peer/PeerRoom.h"
 #include "peer/PeerServer.h"
-#include "signin/AuthScreen.h"
-#include "support/ClientFixture.h"
-#include "support/ScreenDriver.h"
+#include "support/LobbyFixture.h"
 #include "ui/ButtonCaption.h"
 #include "ui/LocaleManager.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
 
-#include <functional>
-#include <memory>
-
-namespace {
-
-constexpr double FRAME = 1.0 / 60.0;
-constexpr int WAIT_MS = 8000;
-const QString AUTH = QStringLiteral("scenes/AuthScreen");
-const QString LOBBY = QStringLiteral("scenes/MainMenu");
-const QString ARENA = QStringLiteral("scenes/ArenaGame");
-
-}  // namespace
-
-class TestLobbyRoad : public QObject, protected ClientFixture {
+class TestLobbyRoad : public QObject, protected LobbyFixture {
     Q_OBJECT
 
 private slots:
@@ -59,78 +41,25 @@ private slots:
     void a_failed_private_room_shows_a_message_and_copies_nothing();
 
 private:
-    QWidget* window() const { return _tree->window(); }
-    // Delivers socket traffic and runs one frame of the client and of the peer server at a time.
-    bool play_until(const std::function<bool()>& done, int max_ms = WAIT_MS);
-    void play_seconds(double seconds);
-    bool click(QWidget* widget);
-    void sign_in_as_guest();
-    MainMenu* lobby() const { return qobject_cast<MainMenu*>(_tree->current_scene()); }
     void launch_quick_play_on(const QString& map, int team);
     int people_in(const QString& room_id) const;
     QString room_of_player() const;
-
-    std::unique_ptr<AnalyticsManager> _analytics;
 };
 
 void TestLobbyRoad::initTestCase()
 {
-    ClientApp::register_component_makers();
+    set_up_once();
 }
 
 void TestLobbyRoad::init()
 {
-    QVERIFY(set_up_client({.device_locale = QStringLiteral("tr_TR"), .player_id = {}, .nickname = {}}));
-    PeerGameOptions options;
-    options.matchmaking_seconds = 3.0;
-    _server->enable_game(options);
-    _server->enable_auth();
-    AnalyticsManager::Settings desktop;
-    desktop.look_for_bridge = false;
-    _analytics = std::make_unique<AnalyticsManager>(desktop);
-
-    _tree->register_scene(AUTH, [] { return new AuthScreen(); });
-    _tree->register_scene(LOBBY, [] { return new MainMenu(); });
-    _tree->register_scene(ARENA, [] { return new ArenaGame(); });
-    window()->show();
-    QApplication::setActiveWindow(window());
-    QVERIFY(QTest::qWaitForWindowActive(window()));
+    QVERIFY(set_up_signed_out());
+    QVERIFY(show_window());
 }
 
 void TestLobbyRoad::cleanup()
 {
-    _tree.reset();
-    _analytics.reset();
-    tear_down_client();
-}
-
-bool TestLobbyRoad::play_until(const std::function<bool()>& done, int max_ms)
-{
-    return ScreenDriver::play_until(*_tree, _server.get(), done, max_ms, FRAME);
-}
-
-void TestLobbyRoad::play_seconds(double seconds)
-{
-    ScreenDriver::play_seconds(*_tree, _server.get(), seconds, FRAME);
-}
-
-bool TestLobbyRoad::click(QWidget* widget)
-{
-    return ScreenDriver::click_on_screen(window(), widget);
-}
-
-void TestLobbyRoad::sign_in_as_guest()
-{
-    QVERIFY(_tree->change_scene_to_file(AUTH));
-    _tree->advance(FRAME);
-    QWidget* screen = _tree->current_scene();
-    QVERIFY(screen);
-    QVERIFY(click(NodePath::find_by_name<QWidget>(screen, QStringLiteral("GuestLoginButton"))));
-    QVERIFY(play_until([this] { return lobby() != nullptr; }));
-    // The room list from the peer server is shown.
-    QVERIFY(play_until([this] { return lobby()->room_list() && !lobby()->room_list()->cards().isEmpty(); }));
-    // The scene change guard of the sign-in has run out.
-    play_seconds(0.5);
+    tear_down_lobby();
 }
 
 void TestLobbyRoad::launch_quick_play_on(const QString& map, int team)
