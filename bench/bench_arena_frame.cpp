@@ -66,13 +66,13 @@ void print_line(const char* kind, const QString& map, const QSize& size, int cha
 {
     std::printf("%s map=\"%s\" composition=%s size=%dx%d characters=%d balls=%d frame_ms=%.3f p95_ms=%.3f fps=%.1f "
                 "empty_ms=%.3f ratio=%.2f cpu_ms=%.2f empty_cpu_ms=%.2f cpu_ratio=%.2f main_cpu_ms=%.2f "
-                "empty_main_cpu_ms=%.2f draw_calls=%d instances=%d triangles=%d\n",
+                "empty_main_cpu_ms=%.2f draw_calls=%d instances=%d triangles=%d occluded=%d\n",
                 kind, qPrintable(map), composition_name(Viewport3D::default_composition()), size.width(), size.height(),
                 characters, balls, m.full.median_ms,
                 m.full.p95_ms, 1000.0 / m.full.median_ms, m.empty.median_ms, m.full.median_ms / m.empty.median_ms,
                 m.full.worker_cpu_ms, m.empty.worker_cpu_ms, m.full.worker_cpu_ms / m.empty.worker_cpu_ms,
                 m.full.main_cpu_ms, m.empty.main_cpu_ms,
-                m.stats.draw_calls, m.stats.instances, m.stats.triangles);
+                m.stats.draw_calls, m.stats.instances, m.stats.triangles, m.stats.occluded);
     std::fflush(stdout);
 }
 

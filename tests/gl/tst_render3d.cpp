@@ -229,6 +229,39 @@ private slots:
         QCOMPARE(f.viewport.stats().instances, 0);
     }
 
+    void what_a_wall_hides_is_left_out_and_what_peeks_out_still_shows_data()
+    {
+        QTest::addColumn<float>("ball_x");
+        QTest::addColumn<bool>("hidden");
+        // A wall 4 m wide 10 m ahead; a red ball of 1 m 4 m behind it, in the middle or with a
+        // few pixels of its side past the wall's edge.
+        QTest::newRow("behind the middle") << 0.0f << true;
+        QTest::newRow("peeking past the edge") << 2.7f << false;
+    }
+
+    void what_a_wall_hides_is_left_out_and_what_peeks_out_still_shows()
+    {
+        QFETCH(float, ball_x);
+        QFETCH(bool, hidden);
+        // Large enough for the wall to cover many of the cells the culling works in.
+        const QSize size(320, 240);
+        Fixture f;
+        f.add_box({0, 0, 10}, Material::coloured(Qt::white))->set_scale({4, 3, 0.5f});
+        const QImage wall_alone = f.viewport.render_image(size);
+        QVERIFY2(!wall_alone.isNull(), "no GL context");
+        auto* ball = new MeshInstance3D(Mesh::sphere(0.5f), Material::coloured(Qt::red), f.scene.root());
+        ball->set_position({ball_x, 0, 14});
+        const QImage image = f.viewport.render_image(size);
+        QCOMPARE(f.viewport.stats().occluded, hidden ? 1 : 0);
+        QCOMPARE(f.viewport.stats().instances, hidden ? 1 : 2);
+        const int red = count_pixels(image, [](const QColor& c) { return c.red() > 100 && c.green() < 60 && c.blue() < 60; });
+        if (hidden) {
+            QCOMPARE(image, wall_alone);
+        } else {
+            QVERIFY2(red > 0, "the ball's side does not show");
+        }
+    }
+
     void transparent_surface_blends_over_what_is_behind_it()
     {
         Fixture f;

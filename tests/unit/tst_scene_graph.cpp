@@ -335,6 +335,59 @@ private slots:
         QCOMPARE(frustum.intersects_sphere(QVector3D(0, 0, -10), 0.5f), false);
     }
 
+    void what_lies_wholly_behind_a_wall_is_left_out_data()
+    {
+        QTest::addColumn<QVector3D>("ball");
+        QTest::addColumn<QVector3D>("wall_scale");
+        QTest::addColumn<QVector3D>("wall_rotation");
+        QTest::addColumn<bool>("see_through");
+        QTest::addColumn<bool>("hidden");
+        // A wall 4 m wide and 3 m high, 10 m ahead; a ball of 1 m somewhere about it.
+        const QVector3D plain(1, 1, 1), none;
+        QTest::newRow("behind the middle") << QVector3D(0, 0, 14) << plain << none << false << true;
+        QTest::newRow("far behind") << QVector3D(0, 0, 60) << plain << none << false << true;
+        // Its right side shows about 8 pixels past the wall's edge.
+        QTest::newRow("peeking past the side") << QVector3D(2.5f, 0, 14) << plain << none << false << false;
+        QTest::newRow("peeking over the top") << QVector3D(0, 3, 20) << plain << none << false << false;
+        QTest::newRow("in front") << QVector3D(0, 0, 6) << plain << none << false << false;
+        QTest::newRow("against the back face") << QVector3D(0, 0, 10.75f) << plain << none << false << true;
+        QTest::newRow("half out of the front face") << QVector3D(0, 0, 9.75f) << plain << none << false << false;
+        QTest::newRow("inside a thick wall") << QVector3D(0, 0, 10) << QVector3D(1, 1, 4) << none << false << true;
+        QTest::newRow("behind a mirrored wall") << QVector3D(0, 0, 14) << QVector3D(-1, 1, 1) << none << false << true;
+        QTest::newRow("behind a turned wall") << QVector3D(0, 0, 14) << plain << QVector3D(0, 25, 0) << false << true;
+        QTest::newRow("behind a see-through wall") << QVector3D(0, 0, 14) << plain << none << true << false;
+        // Seen from the camera a long side wall hides the ball, but the wall reaches behind the
+        // camera, where the driver cuts it off: it hides nothing.
+        QTest::newRow("behind a wall reaching past the camera")
+            << QVector3D(6, 0, 8) << QVector3D(0.5f, 1, 10) << QVector3D(0, 60, 0) << false << false;
+    }
+
+    void what_lies_wholly_behind_a_wall_is_left_out()
+    {
+        QFETCH(QVector3D, ball);
+        QFETCH(QVector3D, wall_scale);
+        QFETCH(QVector3D, wall_rotation);
+        QFETCH(bool, see_through);
+        QFETCH(bool, hidden);
+        SceneFixture f;
+        MeshInstance3D* wall = f.add(Mesh::box({4, 3, 0.5f}), Material::coloured(QColor(200, 200, 255, see_through ? 128 : 255)),
+                                     QVector3D(0, 0, 10));
+        wall->set_scale(wall_scale);
+        wall->set_rotation_degrees(wall_rotation);
+        MeshInstance3D* target = f.add(Mesh::sphere(0.5f), Material::coloured(Qt::red), ball);
+        f.build();
+        QCOMPARE(f.list.occluded_count(), hidden ? 1 : 0);
+        QCOMPARE(f.list.culled_count(), 0);
+        QCOMPARE(f.list.instance_count(), hidden ? 1 : 2);
+        bool target_drawn = false;
+        for (const auto* batches : {&f.list.opaque_batches(), &f.list.transparent_batches()}) {
+            for (const RenderList::MeshBatch& batch : *batches) {
+                target_drawn = target_drawn || batch.node == target;
+            }
+        }
+        QCOMPARE(target_drawn, !hidden);
+    }
+
     void primitive_meshes_are_closed_and_face_outwards_data()
     {
         QTest::addColumn<MeshMaker>("make");
@@ -699,7 +752,8 @@ private slots:
         for (float z : {5.0f, 30.0f, 12.0f, 20.0f}) {
             f.add(Mesh::box({1, 1, 1}), glass, {0, 0, z});
         }
-        f.add(Mesh::box({1, 1, 1}), Material(), {0, 0, 8});
+        // Off to the side: in line with them it would hide those behind it.
+        f.add(Mesh::box({1, 1, 1}), Material(), {3, 0, 8});
         f.build();
         QCOMPARE(int(f.list.opaque_batches().size()), 1);
         QCOMPARE(f.list.opaque_batches().front().count, 1);
@@ -717,10 +771,11 @@ private slots:
     {
         SceneFixture f;
         const MeshPtr box = Mesh::box({1, 1, 1});
-        f.add(box, Material::coloured(Qt::red), {0, 0, 30});
-        f.add(Mesh::sphere(0.5f, 24, 12), Material::coloured(Qt::red), {0, 0, 5});
-        f.add(Mesh::cylinder(0.5f, 0.5f, 1.0f), Material::coloured(Qt::red), {0, 0, 15});
-        f.add(box, Material::coloured(Qt::blue), {0, 0, 10});
+        // Side by side, so that none hides another.
+        f.add(box, Material::coloured(Qt::red), {-3, 0, 30});
+        f.add(Mesh::sphere(0.5f, 24, 12), Material::coloured(Qt::red), {-1, 0, 5});
+        f.add(Mesh::cylinder(0.5f, 0.5f, 1.0f), Material::coloured(Qt::red), {1, 0, 15});
+        f.add(box, Material::coloured(Qt::blue), {3, 0, 10});
         f.build();
         // The sphere; both boxes, the nearer first; the cylinder.
         QCOMPARE(int(f.list.opaque_batches().size()), 3);
@@ -768,7 +823,8 @@ private slots:
         f.scene.environment().fog_start = 20.0f;
         f.scene.environment().fog_end = 100.0f;
         const MeshPtr box = Mesh::box({1, 1, 1});
-        f.add(box, Material::coloured(Qt::red), {0, 0, 3});
+        // Beside the line of sight to the other, so that it hides none of it.
+        f.add(box, Material::coloured(Qt::red), {-1.5f, 0, 3});
         f.add(box, Material::coloured(Qt::red), {0, 0, distance})->set_scale(scale);
         f.build();
         // The small near box is fogged per vertex; the other batches with it unless fogged per pixel.

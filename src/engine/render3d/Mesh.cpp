@@ -148,7 +148,7 @@ std::shared_ptr<Mesh> make_box(const QVector3D& size)
             b.add_flat({corners[0], corners[1], corners[2], corners[3]}, normal);
         }
     }
-    return finish(b, Mesh::Shape::ClosedConvex);
+    return finish(b, Mesh::Shape::Box);
 }
 
 std::shared_ptr<Mesh> make_sphere(float radius, int segments, int rings)

@@ -46,9 +46,10 @@ public:
         QMatrix4x4 transform;
     };
 
-    // What the triangles bound: a surface, or a closed convex solid (box, sphere, cylinder, cone,
-    // capsule, prism), inside which another piece's triangles can never show.
-    enum class Shape { Surface, ClosedConvex };
+    // What the triangles bound: a surface, or a closed convex solid (sphere, cylinder, cone,
+    // capsule, prism), inside which another piece's triangles can never show; a box is a closed
+    // convex solid that fills its bounds, so what lies behind it can be told without its triangles.
+    enum class Shape { Surface, ClosedConvex, Box };
 
     Mesh(std::vector<Vertex> vertices, std::vector<quint32> indices, Shape shape = Shape::Surface);
     Mesh(const Mesh&) = delete;
@@ -62,7 +63,8 @@ public:
     QVector3D aabb_max() const { return _aabb_max; }
     QVector3D bounding_center() const { return (_aabb_min + _aabb_max) * 0.5f; }
     float bounding_radius() const { return _bounding_radius; }
-    bool is_closed_convex() const { return _shape == Shape::ClosedConvex; }
+    bool is_closed_convex() const { return _shape != Shape::Surface; }
+    bool fills_bounds() const { return _shape == Shape::Box; }
 
     // The point whose distance from the camera decides which version is drawn: the box's centre,
     // or for the merged meshes of one figure the figure's centre, so they all switch together.

@@ -52,6 +52,7 @@ void RenderList::clear()
     _opaque_runs.clear();
     _ordered_items.clear();
     _transparent_items.clear();
+    _occluders.clear();
     _sprite_items.clear();
     _particle_nodes.clear();
     _mesh_instances.clear();
@@ -60,6 +61,7 @@ void RenderList::clear()
     _billboards.clear();
     _billboard_batches.clear();
     _culled = 0;
+    _occluded = 0;
     _sprite_count = 0;
     _particle_count = 0;
 }
@@ -91,6 +93,7 @@ void RenderList::build(const Scene3D& scene, const QSize& viewport_size)
 
     const Node3D* root = scene.root();
     gather(root, QMatrix4x4());
+    leave_out_occluded(viewport_size);
 
     // Opaque batches draw nearest first, and so do the instances within each: the depth test
     // then turns away the pixels of what lies behind before they are shaded.
@@ -193,9 +196,30 @@ void RenderList::add_mesh(const MeshInstance3D* node, const QMatrix4x4& world)
     // per-vertex fog is none at every corner, as it is at every pixel.
     const bool reaches_fog = (centre - _camera_position).length() + extent.length() > _fog_start;
     const bool pixel_fog = reaches_fog && 2.0f * std::max({extent.x(), extent.y(), extent.z()}) > PIXEL_FOG_ABOVE_METRES;
-    const MeshItem item{chosen, (*chosen)->id(), node->material_batch_key(), depth, int(_matrices.size() - 1), node,
-                        pixel_fog};
+    const int matrix = int(_matrices.size() - 1);
+    const MeshItem item{chosen, (*chosen)->id(), node->material_batch_key(), depth, matrix, node,
+                        pixel_fog, centre - extent, centre + extent};
     (node->material().transparent ? _transparent_items : _opaque_items).push_back(item);
+    if (mesh->fills_bounds() && !node->material().transparent) {
+        _occluders.push_back({matrix, mesh});
+    }
+}
+
+void RenderList::leave_out_occluded(const QSize& viewport_size)
+{
+    if (_occluders.empty()) {
+        return;
+    }
+    _occlusion.reset(_view_projection, viewport_size);
+    for (const Occluder& occluder : _occluders) {
+        _occlusion.add_box(_matrices[size_t(occluder.matrix)], occluder.mesh->aabb_min(), occluder.mesh->aabb_max());
+    }
+    const auto hidden = [this](const MeshItem& item) { return _occlusion.hides(item.world_min, item.world_max); };
+    for (std::vector<MeshItem>* items : {&_opaque_items, &_transparent_items}) {
+        const auto kept_end = std::remove_if(items->begin(), items->end(), hidden);
+        _occluded += int(items->end() - kept_end);
+        items->erase(kept_end, items->end());
+    }
 }
 
 void RenderList::add_sprite(const Sprite3D* node, const QMatrix4x4& world)

@@ -2,6 +2,7 @@
 // One frame's drawing work gathered from a scene without GL: culled, grouped into batches, sorted.
 
 #include "engine/render3d/Frustum.h"
+#include "engine/render3d/OcclusionBuffer.h"
 
 #include <QImage>
 #include <QMatrix4x4>
@@ -19,7 +20,7 @@ class Scene3D;
 class Sprite3D;
 
 // Each mesh instance draws the coarsest version of its mesh that is good enough for the size it
-// shows on screen. Opaque mesh instances are grouped by (mesh, material without its albedo), one batch per group,
+// shows on screen; instances wholly behind the opaque boxes in view (walls, blocks) are left out. Opaque mesh instances are grouped by (mesh, material without its albedo), one batch per group,
 // the batches and the instances within each nearest first; transparent ones are sorted back to front and only neighbours with the same key share a batch.
 // Particle systems come next, one batch each, then sprites and labels back to front. The
 // vectors keep their capacity from frame to frame.
@@ -70,6 +71,7 @@ public:
 
     int instance_count() const { return int(_mesh_instances.size()); }
     int culled_count() const { return _culled; }
+    int occluded_count() const { return _occluded; }
     int sprite_count() const { return _sprite_count; }
     int particle_count() const { return _particle_count; }
 
@@ -82,6 +84,13 @@ private:
         int matrix;
         const MeshInstance3D* node;
         bool pixel_fog;
+        // The world box around the instance.
+        QVector3D world_min;
+        QVector3D world_max;
+    };
+    struct Occluder {
+        int matrix;
+        const Mesh* mesh;
     };
     // Opaque items [begin, end) that draw in one batch; nearest is the first one's depth.
     struct ItemRun {
@@ -100,6 +109,7 @@ private:
     void add_mesh(const MeshInstance3D* node, const QMatrix4x4& world);
     void add_sprite(const Sprite3D* node, const QMatrix4x4& world);
     static bool same_batch(const MeshItem& a, const MeshItem& b);
+    void leave_out_occluded(const QSize& viewport_size);
     void emit_meshes(std::vector<MeshItem>& items, std::vector<MeshBatch>& batches);
     void emit_particles(const Particles3D* node);
     void emit_sprite(const SpriteItem& item);
@@ -121,6 +131,8 @@ private:
     std::vector<ItemRun> _opaque_runs;
     std::vector<MeshItem> _ordered_items;
     std::vector<MeshItem> _transparent_items;
+    std::vector<Occluder> _occluders;
+    OcclusionBuffer _occlusion;
     std::vector<SpriteItem> _sprite_items;
     std::vector<const Particles3D*> _particle_nodes;
 
@@ -130,6 +142,7 @@ private:
     std::vector<BillboardData> _billboards;
     std::vector<BillboardBatch> _billboard_batches;
     int _culled = 0;
+    int _occluded = 0;
     int _sprite_count = 0;
     int _particle_count = 0;
 };

@@ -9,6 +9,8 @@ struct RenderStats {
     int triangles = 0;
     // Mesh instances and sprites left out because they were outside the camera's view.
     int culled = 0;
+    // Mesh instances left out because they were wholly behind solid boxes (walls, blocks).
+    int occluded = 0;
     // Sprites and labels drawn.
     int sprites = 0;
     int particles = 0;

@@ -537,6 +537,7 @@ void Renderer3D::render(const Scene3D& scene, const QSize& pixel_size)
     }
     _list.build(scene, pixel_size);
     _stats.culled = _list.culled_count();
+    _stats.occluded = _list.occluded_count();
     if (_list.has_camera()) {
         _view_projection = _list.view_projection();
         if (_rows_top_down) {
