@@ -56,32 +56,49 @@ bool SwapClock::frame(double delta)
 
 SwapClock::Figures SwapClock::run(int frames, int warm_up, const std::function<void(int)>& before_frame)
 {
+    Samples samples;
+    if (!add(samples, frames, warm_up, warm_up, before_frame)) {
+        return {};
+    }
+    return summarise(samples);
+}
+
+bool SwapClock::add(Samples& samples, int frames, int warm_up, int first_timed,
+                    const std::function<void(int)>& before_frame)
+{
     for (int i = 0; i < warm_up; ++i) {
         if (before_frame) {
-            before_frame(i);
+            before_frame(first_timed - warm_up + i);
         }
         if (!frame()) {
-            return {};
+            return false;
         }
     }
-    std::vector<double> times;
-    times.reserve(size_t(frames));
+    samples.frame_ms.reserve(samples.frame_ms.size() + size_t(std::max(frames, 0)));
     const double cpu_before = worker_cpu_ms();
     const double main_before = cpu_ms(RUSAGE_THREAD);
     QElapsedTimer clock;
     for (int i = 0; i < frames; ++i) {
         clock.start();
         if (before_frame) {
-            before_frame(warm_up + i);
+            before_frame(first_timed + i);
         }
         if (!frame()) {
-            return {};
+            return false;
         }
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        samples.frame_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    Figures figures = summarise(std::move(times));
-    figures.worker_cpu_ms = (worker_cpu_ms() - cpu_before) / std::max(frames, 1);
-    figures.main_cpu_ms = (cpu_ms(RUSAGE_THREAD) - main_before) / std::max(frames, 1);
+    samples.worker_cpu_ms += worker_cpu_ms() - cpu_before;
+    samples.main_cpu_ms += cpu_ms(RUSAGE_THREAD) - main_before;
+    return true;
+}
+
+SwapClock::Figures SwapClock::summarise(const Samples& samples)
+{
+    Figures figures = summarise(samples.frame_ms);
+    const double frames = double(std::max<size_t>(samples.frame_ms.size(), 1));
+    figures.worker_cpu_ms = samples.worker_cpu_ms / frames;
+    figures.main_cpu_ms = samples.main_cpu_ms / frames;
     return figures;
 }
 

@@ -33,6 +33,13 @@ public:
         bool ok = false;
     };
 
+    // Frame times and CPU gathered over one or more runs.
+    struct Samples {
+        std::vector<double> frame_ms;
+        double worker_cpu_ms = 0.0;
+        double main_cpu_ms = 0.0;
+    };
+
     SwapClock(SceneTree& tree, Viewport3D* view);
 
     // Steps the tree by one frame and waits until the view's frame is on the window. False when
@@ -40,8 +47,13 @@ public:
     bool frame(double delta = 1.0 / 60.0);
     // Runs warm_up frames untimed, then times `frames` frames.
     Figures run(int frames, int warm_up, const std::function<void(int frame)>& before_frame = {});
+    // The same, adding the timed frames to `samples`; before_frame is given frame numbers that
+    // end at first_timed + frames, the timed ones from first_timed. False when a frame was lost.
+    bool add(Samples& samples, int frames, int warm_up, int first_timed,
+             const std::function<void(int frame)>& before_frame = {});
 
     static Figures summarise(std::vector<double> frame_ms);
+    static Figures summarise(const Samples& samples);
 
 private:
     SceneTree& _tree;

@@ -1,7 +1,7 @@
 // Frame time of the arena as a player gets it: the real arena screen with its HUD and map, ten
 // characters walking and forty snowballs always in flight, drawn through the client's own GL
 // view, composited with the HUD and swapped, against an empty frame of the same path (the same
-// screen, HUD, composite and swap, with nothing in the 3D scene).
+// screen, HUD, composite and swap, with nothing in the 3D scene), the two taking turns.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" ./bench_arena_frame [--frames N] [--map NAME]
 //   ... --sweep           how the cost grows: 1/10/30 characters, 0/40/200 balls, two window sizes
@@ -31,6 +31,10 @@ namespace {
 
 constexpr int DEFAULT_FRAMES = 300;
 constexpr int WARM_UP_FRAMES = 20;
+// The timed frames of each figure are split into this many turns of empty and full frames,
+// each turn after a switch of scene starting with a few frames untimed.
+constexpr int ROUNDS = 5;
+constexpr int SWITCH_WARM_UP_FRAMES = 5;
 constexpr int CHARACTERS = 10;
 constexpr int SNOWBALLS = 40;
 const QSize FULL_SIZE(1280, 720);
@@ -48,11 +52,26 @@ Measured measure(ArenaBenchScene& scene, int frames)
 {
     SwapClock clock(scene.tree(), scene.view());
     const auto animate = [&scene](int frame) { scene.animate(frame); };
+    SwapClock::Samples full;
+    SwapClock::Samples empty;
+    // The empty and the full frames take turns, so that a change in the machine's load while
+    // the figure is measured weighs on both alike; the full scene plays the same frames as in
+    // one run.
+    int timed = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const int count = round + 1 < ROUNDS ? frames / ROUNDS : frames - timed;
+        const int warm_up = round == 0 ? WARM_UP_FRAMES : SWITCH_WARM_UP_FRAMES;
+        scene.show_empty_scene(true);
+        const bool empty_drawn = clock.add(empty, count, warm_up, WARM_UP_FRAMES + timed, animate);
+        scene.show_empty_scene(false);
+        if (!empty_drawn || !clock.add(full, count, warm_up, WARM_UP_FRAMES + timed, animate)) {
+            return {};
+        }
+        timed += count;
+    }
     Measured measured;
-    scene.show_empty_scene(true);
-    measured.empty = clock.run(frames, WARM_UP_FRAMES, animate);
-    scene.show_empty_scene(false);
-    measured.full = clock.run(frames, WARM_UP_FRAMES, animate);
+    measured.empty = SwapClock::summarise(empty);
+    measured.full = SwapClock::summarise(full);
     measured.stats = scene.arena()->viewport()->stats();
     return measured;
 }
