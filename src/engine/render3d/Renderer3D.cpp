@@ -38,15 +38,16 @@ const char* const FOG_FUNCTION = R"(
 uniform vec3 u_camera_position;
 uniform vec3 u_fog_color;
 uniform vec3 u_fog_params;  // linear: scale and offset of the distance; exponential: density in z
-float fog_amount(vec3 world) {
+float fog_at_distance(float d) {
 #if FOG_MODE == 1
-    return clamp(distance(world, u_camera_position) * u_fog_params.x + u_fog_params.y, 0.0, 1.0);
+    return clamp(d * u_fog_params.x + u_fog_params.y, 0.0, 1.0);
 #elif FOG_MODE == 2
-    return 1.0 - exp(-u_fog_params.z * distance(world, u_camera_position));
+    return 1.0 - exp(-u_fog_params.z * d);
 #else
     return 0.0;
 #endif
 }
+float fog_amount(vec3 world) { return fog_at_distance(distance(world, u_camera_position)); }
 )";
 
 // The instance's model matrix comes as its three axes, each with one coordinate of the
@@ -89,9 +90,13 @@ uniform vec3 u_ambient;
 uniform vec3 u_emission;
 uniform int u_unshaded;
 #if PIXEL_FOG
-out vec3 v_world;
+out vec3 v_from_camera;
 #endif
+#if OPAQUE
+out vec3 v_color;
+#else
 out vec4 v_color;
+#endif
 void main() {
     vec3 world = instance_position();
     vec3 color = i_color.rgb;
@@ -101,10 +106,16 @@ void main() {
     }
     color += u_emission;
 #if PIXEL_FOG
-    v_world = world;
+    v_from_camera = world - u_camera_position;
+#else
+    color = mix(color, u_fog_color, fog_amount(world));
+#endif
+#if OPAQUE
+    v_color = color;
+#elif PIXEL_FOG
     v_color = vec4(color, i_color.a);
 #else
-    v_color = vec4(mix(color, u_fog_color, fog_amount(world)) * i_color.a, i_color.a);
+    v_color = vec4(color * i_color.a, i_color.a);
 #endif
     gl_Position = u_view_projection * vec4(world, 1.0);
 }
@@ -113,18 +124,22 @@ void main() {
 // OPAQUE: drawn without blending, so the alpha is known to be one and is not carried to the pixels.
 const char* const MESH_FRAGMENT = R"(
 #if PIXEL_FOG
-in vec3 v_world;
+in vec3 v_from_camera;
 #endif
+#if OPAQUE
+in vec3 v_color;
+#else
 in vec4 v_color;
+#endif
 layout(location = 0) out vec4 frag_color;
 void main() {
 #if PIXEL_FOG && OPAQUE
-    frag_color = vec4(mix(v_color.rgb, u_fog_color, fog_amount(v_world)), 1.0);
+    frag_color = vec4(mix(v_color, u_fog_color, fog_at_distance(length(v_from_camera))), 1.0);
 #elif PIXEL_FOG
-    vec3 color = mix(v_color.rgb, u_fog_color, fog_amount(v_world));
+    vec3 color = mix(v_color.rgb, u_fog_color, fog_at_distance(length(v_from_camera)));
     frag_color = vec4(color * v_color.a, v_color.a);
 #elif OPAQUE
-    frag_color = vec4(v_color.rgb, 1.0);
+    frag_color = vec4(v_color, 1.0);
 #else
     frag_color = v_color;
 #endif
