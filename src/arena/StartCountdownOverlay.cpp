@@ -83,13 +83,13 @@ StartCountdownOverlay::StartCountdownOverlay(QWidget* hud, ClickSound click_soun
     column->addStretch(1);
 
     QLabel* subtitle_shadow = nullptr;
-    QWidget* subtitle_box = make_shadowed_line(this, SUBTITLE_SHADOW_PX, &_subtitle_label, &subtitle_shadow);
+    _subtitle_box = make_shadowed_line(this, SUBTITLE_SHADOW_PX, &_subtitle_label, &subtitle_shadow);
     const QString subtitle = subtitle_text(current_lang());
     _subtitle_label->setText(subtitle);
     _subtitle_label->setStyleSheet(label_style(SUBTITLE_COLOR, SUBTITLE_FONT_PX));
     subtitle_shadow->setText(subtitle);
     subtitle_shadow->setStyleSheet(label_style(SHADOW_COLOR, SUBTITLE_FONT_PX));
-    column->addWidget(subtitle_box);
+    column->addWidget(_subtitle_box);
 
     _count_box = make_shadowed_line(this, COUNT_SHADOW_PX, &_count_label, &_count_shadow);
     _count_shadow->setStyleSheet(label_style(SHADOW_COLOR, COUNT_FONT_PX));
@@ -196,15 +196,24 @@ void StartCountdownOverlay::start_fade()
         hide();
         return;
     }
-    TransformEffect* effect = TransformEffect::of(this);
     _fade_tween = tree->create_tween(this);
-    _fade_tween->tween_property(effect, "opacity", 0.0, FADE_SECONDS);
+    _fade_tween->tween_method([this](const QVariant& opacity) { set_fade_opacity(opacity.toDouble()); }, 1.0, 0.0,
+                              FADE_SECONDS);
     _fade_tween->tween_callback([this] {
         _state = State::Hidden;
         hide();
         // Ready for the next countdown.
-        TransformEffect::of(this)->set_opacity(1.0);
+        set_fade_opacity(1.0);
     });
+}
+
+// The two lines fade, each as a whole with its shadow, rather than the overlay: an effect on
+// the overlay would draw a window's worth of mostly empty pixels into a picture every frame.
+void StartCountdownOverlay::set_fade_opacity(double opacity)
+{
+    for (QWidget* line : {_subtitle_box, _count_box}) {
+        TransformEffect::of(line)->set_opacity(opacity);
+    }
 }
 
 void StartCountdownOverlay::stop_fade()
@@ -213,9 +222,7 @@ void StartCountdownOverlay::stop_fade()
         _fade_tween->kill();
     }
     _fade_tween = nullptr;
-    if (auto* effect = qobject_cast<TransformEffect*>(graphicsEffect())) {
-        effect->set_opacity(1.0);
-    }
+    set_fade_opacity(1.0);
 }
 
 void StartCountdownOverlay::play_click(double volume_offset_db) const

@@ -55,6 +55,8 @@ public:
     QLabel* subtitle_label() const { return _subtitle_label; }
     // The box that pops: the count and its shadow.
     QWidget* count_box() const { return _count_box; }
+    // The subtitle and its shadow.
+    QWidget* subtitle_box() const { return _subtitle_box; }
 
     static QString subtitle_text(const QString& lang);
     static QString start_word(const QString& lang);
@@ -69,10 +71,12 @@ private:
     void pop_count();
     void start_fade();
     void stop_fade();
+    void set_fade_opacity(double opacity);
     void play_click(double volume_offset_db) const;
 
     ClickSound _click_sound;
     QLabel* _subtitle_label = nullptr;
+    QWidget* _subtitle_box = nullptr;
     QWidget* _count_box = nullptr;
     QLabel* _count_label = nullptr;
     QLabel* _count_shadow = nullptr;

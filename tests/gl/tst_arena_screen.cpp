@@ -220,6 +220,7 @@ void TestArenaScreen::the_start_countdown_fades_out_with_one_painter_at_a_time()
     // one level per pass of the event loop; grabbed at once, the health text is cut at its old width.
     constexpr int SETTLE_FRAMES = 6;
     int shot_frame = -1;
+    int fade_shot_frame = -1;
     // The server steps every third frame; each frame is drawn as the player would see it.
     for (int frame = 0; frame < 6 * 60; ++frame) {
         QCoreApplication::processEvents();
@@ -237,6 +238,13 @@ void TestArenaScreen::the_start_countdown_fades_out_with_one_painter_at_a_time()
         }
         if (frame == shot_frame) {
             window->grab().save(QDir::current().filePath(QStringLiteral("arena_countdown.png")));
+        }
+        // The start word and the line above it half way through their fade.
+        if (overlay && overlay->state() == StartCountdownOverlay::State::Fading && fade_shot_frame < 0) {
+            fade_shot_frame = frame + int(StartCountdownOverlay::FADE_SECONDS / 2 / FRAME);
+        }
+        if (frame == fade_shot_frame) {
+            window->grab().save(QDir::current().filePath(QStringLiteral("arena_start_word_fading.png")));
         }
         if (counted && overlay && overlay->state() == StartCountdownOverlay::State::Hidden) {
             break;

@@ -58,10 +58,17 @@ struct Fixture {
         return count->text() + QLatin1Char(' ') + name;
     }
 
+    // Both lines fade together; the overlay itself carries no effect, which would cost a
+    // full-window picture every frame.
     double overlay_opacity() const
     {
-        auto* effect = qobject_cast<TransformEffect*>(overlay->graphicsEffect());
-        return effect ? effect->opacity() : 1.0;
+        const auto opacity_of = [](QWidget* widget) {
+            auto* effect = qobject_cast<TransformEffect*>(widget->graphicsEffect());
+            return effect ? effect->opacity() : 1.0;
+        };
+        const double subtitle = opacity_of(overlay->subtitle_box());
+        const double count = opacity_of(overlay->count_box());
+        return overlay->graphicsEffect() == nullptr && subtitle == count ? count : -1.0;
     }
 
     double count_scale() const
