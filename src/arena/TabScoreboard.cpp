@@ -130,20 +130,26 @@ void TabScoreboard::keep_open()
     set_shown(_nodes.overlay, true);
 }
 
+void TabScoreboard::set_text_color(QLabel* label, const QString& text, const QColor& color)
+{
+    if (!label) {
+        return;
+    }
+    label->setText(text);
+    const QString style = QStringLiteral("color: %1;").arg(color.name(QColor::HexRgb));
+    if (label->styleSheet() != style) {
+        label->setStyleSheet(style);
+    }
+}
+
 void TabScoreboard::set_winner_banner(const QString& text, const QColor& color)
 {
-    if (_nodes.winner_banner) {
-        _nodes.winner_banner->setText(text);
-        _nodes.winner_banner->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexRgb)));
-    }
+    set_text_color(_nodes.winner_banner, text, color);
 }
 
 void TabScoreboard::set_post_match_status(const QString& text, const QColor& color)
 {
-    if (_nodes.post_match_status_label) {
-        _nodes.post_match_status_label->setText(text);
-        _nodes.post_match_status_label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexRgb)));
-    }
+    set_text_color(_nodes.post_match_status_label, text, color);
 }
 
 QString TabScoreboard::time_info_text(double time_rem)
@@ -175,35 +181,46 @@ void TabScoreboard::update_tab_scoreboard()
         _nodes.time_info->setText(time_info_text(_state.latest_time_rem()));
     }
 
-    clear_rows(_nodes.penguins_list);
-    clear_rows(_nodes.seals_list);
-
     std::vector<TickPlayerState> players = _state.latest_players();
     std::stable_sort(players.begin(), players.end(),
                      [](const TickPlayerState& a, const TickPlayerState& b) { return a.kills > b.kills; });
+    std::vector<RowLook> looks;
+    looks.reserve(players.size());
+    for (const TickPlayerState& player : players) {
+        looks.push_back(look_of(player));
+    }
+    const auto row_count = [](QWidget* list) {
+        return size_t(list->findChildren<QWidget*>(QStringLiteral("Row"), Qt::FindDirectChildrenOnly).size());
+    };
+    // The lists still hold exactly the rows last built (nothing else took or added any).
+    if (looks == _shown_rows && row_count(_nodes.penguins_list) + row_count(_nodes.seals_list) == looks.size()) {
+        return;
+    }
+
+    clear_rows(_nodes.penguins_list);
+    clear_rows(_nodes.seals_list);
     QBoxLayout* penguins = box_layout_of(_nodes.penguins_list);
     QBoxLayout* seals = box_layout_of(_nodes.seals_list);
-    for (const TickPlayerState& player : players) {
-        const bool penguin = player.team == TeamId::Penguins;
-        QBoxLayout* list = penguin ? penguins : seals;
-        QWidget* parent = penguin ? _nodes.penguins_list.data() : _nodes.seals_list.data();
-        QWidget* row = create_scoreboard_row(player);
+    for (const RowLook& look : looks) {
+        QBoxLayout* list = look.penguin ? penguins : seals;
+        QWidget* parent = look.penguin ? _nodes.penguins_list.data() : _nodes.seals_list.data();
+        QWidget* row = create_row(look);
         row->setParent(parent);
         if (list) {
             list->addWidget(row);
         }
         row->show();
     }
+    _shown_rows = std::move(looks);
 }
 
 QWidget* TabScoreboard::create_scoreboard_row(const TickPlayerState& player) const
 {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("Row"));
-    row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* cells = new QHBoxLayout(row);
-    cells->setContentsMargins(0, 0, 0, 0);
+    return create_row(look_of(player));
+}
 
+TabScoreboard::RowLook TabScoreboard::look_of(const TickPlayerState& player) const
+{
     const QString& own_id = _state.local_player_id();
     const bool own = !player.id.isEmpty() && player.id == own_id;
     QString name = player.name;
@@ -218,13 +235,22 @@ QWidget* TabScoreboard::create_scoreboard_row(const TickPlayerState& player) con
     const bool alive = player.hp > 0;
     const QString status =
         alive ? SafeFormat::format(QStringLiteral("🟢 %d HP"), {player.hp}) : text(QStringLiteral("arena_status_dead"));
+    return {player.team == TeamId::Penguins, name, name_color, status, alive, player.kills, player.deaths};
+}
 
-    cells->addWidget(make_cell(QStringLiteral("Name"), name, name_color, NAME_FONT_PX, 0, row), 1);
-    cells->addWidget(make_cell(QStringLiteral("Status"), status, alive ? ALIVE_COLOR : DEAD_COLOR, STATUS_FONT_PX,
-                               STATUS_MIN_WIDTH, row));
-    cells->addWidget(make_cell(QStringLiteral("Kills"), QString::number(player.kills), KILLS_COLOR, NUMBER_FONT_PX,
+QWidget* TabScoreboard::create_row(const RowLook& look) const
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("Row"));
+    row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* cells = new QHBoxLayout(row);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->addWidget(make_cell(QStringLiteral("Name"), look.name, look.name_color, NAME_FONT_PX, 0, row), 1);
+    cells->addWidget(make_cell(QStringLiteral("Status"), look.status, look.alive ? ALIVE_COLOR : DEAD_COLOR,
+                               STATUS_FONT_PX, STATUS_MIN_WIDTH, row));
+    cells->addWidget(make_cell(QStringLiteral("Kills"), QString::number(look.kills), KILLS_COLOR, NUMBER_FONT_PX,
                                NUMBER_MIN_WIDTH, row));
-    cells->addWidget(make_cell(QStringLiteral("Deaths"), QString::number(player.deaths), DEATHS_COLOR,
-                               NUMBER_FONT_PX, NUMBER_MIN_WIDTH, row));
+    cells->addWidget(make_cell(QStringLiteral("Deaths"), QString::number(look.deaths), DEATHS_COLOR, NUMBER_FONT_PX,
+                               NUMBER_MIN_WIDTH, row));
     return row;
 }

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <vector>
+
 class ArenaMatchState;
 class QLabel;
 class QWidget;
@@ -41,7 +43,9 @@ public:
     // TAB pressed and released; neither does anything during the end phase.
     void show_tab_scoreboard();
     void hide_tab_scoreboard();
-    // Rebuilds every row from the match state's last tick; nothing unless the window is open and has both lists.
+    // Rebuilds every row from the match state's last tick; nothing unless the window is open and
+    // has both lists. Rows that would come out as they are stay: a rebuild costs milliseconds,
+    // and the window stays open through the end phase while ticks keep coming.
     void update_tab_scoreboard();
     // One row of four cells (name, status, kills, deaths) for one player; the caller owns it.
     QWidget* create_scoreboard_row(const TickPlayerState& player) const;
@@ -69,11 +73,28 @@ public:
     QLabel* footer_hint() const { return _nodes.footer_hint; }
 
 private:
+    // What a row shows.
+    struct RowLook {
+        bool penguin;
+        QString name;
+        QColor name_color;
+        QString status;
+        bool alive;
+        int kills;
+        int deaths;
+        bool operator==(const RowLook& other) const = default;
+    };
+    RowLook look_of(const TickPlayerState& player) const;
+    QWidget* create_row(const RowLook& look) const;
     QString text(const QString& key) const;
     static void set_shown(QWidget* widget, bool shown);
     static void clear_rows(QWidget* list);
+    // Sets the style only when it differs: each new style sheet restyles the label.
+    static void set_text_color(QLabel* label, const QString& text, const QColor& color);
 
     ScoreboardNodes _nodes;
     const ArenaMatchState& _state;
     TextLookup _text;
+    // The rows the lists hold, in order.
+    std::vector<RowLook> _shown_rows;
 };

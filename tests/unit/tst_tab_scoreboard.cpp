@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -141,6 +142,46 @@ private slots:
         for (QWidget* row : f.board->penguins_list()->findChildren<QWidget*>(QStringLiteral("Row"))) {
             QVERIFY(row->testAttribute(Qt::WA_TransparentForMouseEvents));
             QCOMPARE(row->findChild<QLabel*>("Name")->textFormat(), Qt::PlainText);
+        }
+    }
+
+    void rows_are_rebuilt_only_when_what_they_show_changes_data()
+    {
+        QTest::addColumn<std::vector<TickPlayerState>>("next");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addColumn<QStringList>("penguins");
+        const std::vector<TickPlayerState> first = {player("a", "Ann", 1, 2), player("b", "Bo", 1, 1)};
+        std::vector<TickPlayerState> moved = first;
+        moved[1].position = QVector3D(3, 0, 4);
+        QTest::newRow("the same tick") << first << false << QStringList({"Ann|🟢 100 HP|2", "Bo|🟢 100 HP|1"});
+        QTest::newRow("a player moved") << moved << false << QStringList({"Ann|🟢 100 HP|2", "Bo|🟢 100 HP|1"});
+        QTest::newRow("a kill changes the order")
+            << std::vector<TickPlayerState>{player("a", "Ann", 1, 2), player("b", "Bo", 1, 3)} << true
+            << QStringList({"Bo|🟢 100 HP|3", "Ann|🟢 100 HP|2"});
+        QTest::newRow("a hit") << std::vector<TickPlayerState>{player("a", "Ann", 1, 2, 80), player("b", "Bo", 1, 1)}
+                               << true << QStringList({"Ann|🟢 80 HP|2", "Bo|🟢 100 HP|1"});
+        QTest::newRow("a player leaves") << std::vector<TickPlayerState>{player("a", "Ann", 1, 2)} << true
+                                         << QStringList({"Ann|🟢 100 HP|2"});
+    }
+
+    void rows_are_rebuilt_only_when_what_they_show_changes()
+    {
+        QFETCH(std::vector<TickPlayerState>, next);
+        QFETCH(bool, rebuilt);
+        QFETCH(QStringList, penguins);
+        Fixture f;
+        f.take_tick(0, 0, 0.0, {player("a", "Ann", 1, 2), player("b", "Bo", 1, 1)});
+        f.board->show_tab_scoreboard();
+        QList<QPointer<QWidget>> before;
+        for (QWidget* row : f.board->penguins_list()->findChildren<QWidget*>(QStringLiteral("Row"))) {
+            before << row;
+        }
+        QCOMPARE(before.size(), 2);
+        f.take_tick(0, 0, 0.0, next);
+        f.board->update_tab_scoreboard();
+        QCOMPARE(Fixture::ordered_rows(f.board->penguins_list()), penguins);
+        for (const QPointer<QWidget>& row : before) {
+            QCOMPARE(row.isNull(), rebuilt);
         }
     }
 
