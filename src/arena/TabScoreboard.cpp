@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 const QColor TabScoreboard::OWN_NAME_COLOR = QColor::fromRgbF(1.0f, 0.88f, 0.25f);
@@ -161,7 +162,7 @@ QString TabScoreboard::time_info_text(double time_rem)
 
 void TabScoreboard::clear_rows(QWidget* list)
 {
-    // Rows are freed at once, never reused, so a stale row cannot outlive the refresh.
+    // Rows are freed at once, not at a later deletion, so none from before shows after the refresh.
     const QList<QWidget*> rows = list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget* row : rows) {
         delete row;
@@ -184,34 +185,43 @@ void TabScoreboard::update_tab_scoreboard()
     std::vector<TickPlayerState> players = _state.latest_players();
     std::stable_sort(players.begin(), players.end(),
                      [](const TickPlayerState& a, const TickPlayerState& b) { return a.kills > b.kills; });
-    std::vector<RowLook> looks;
-    looks.reserve(players.size());
+    std::vector<RowLook> penguins;
+    std::vector<RowLook> seals;
     for (const TickPlayerState& player : players) {
-        looks.push_back(look_of(player));
+        const RowLook look = look_of(player);
+        (look.penguin ? penguins : seals).push_back(look);
     }
-    const auto row_count = [](QWidget* list) {
-        return size_t(list->findChildren<QWidget*>(QStringLiteral("Row"), Qt::FindDirectChildrenOnly).size());
-    };
-    // The lists still hold exactly the rows last built (nothing else took or added any).
-    if (looks == _shown_rows && row_count(_nodes.penguins_list) + row_count(_nodes.seals_list) == looks.size()) {
+    fill_list(_nodes.penguins_list, penguins);
+    fill_list(_nodes.seals_list, seals);
+}
+
+void TabScoreboard::fill_list(QWidget* list, const std::vector<RowLook>& looks) const
+{
+    QBoxLayout* layout = box_layout_of(list);
+    std::vector<QWidget*> rows;
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        QWidget* row = layout->itemAt(i)->widget();
+        if (row && row->objectName() == QLatin1String("Row")) {
+            rows.push_back(row);
+        }
+    }
+    // The same number of rows, and nothing else in the list: each row takes its new look in place.
+    const qsizetype children = list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
+    if (rows.size() == looks.size() && size_t(children) == rows.size()) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            show_look(rows[i], looks[i]);
+        }
         return;
     }
-
-    clear_rows(_nodes.penguins_list);
-    clear_rows(_nodes.seals_list);
-    QBoxLayout* penguins = box_layout_of(_nodes.penguins_list);
-    QBoxLayout* seals = box_layout_of(_nodes.seals_list);
+    clear_rows(list);
     for (const RowLook& look : looks) {
-        QBoxLayout* list = look.penguin ? penguins : seals;
-        QWidget* parent = look.penguin ? _nodes.penguins_list.data() : _nodes.seals_list.data();
         QWidget* row = create_row(look);
-        row->setParent(parent);
-        if (list) {
-            list->addWidget(row);
+        row->setParent(list);
+        if (layout) {
+            layout->addWidget(row);
         }
         row->show();
     }
-    _shown_rows = std::move(looks);
 }
 
 QWidget* TabScoreboard::create_scoreboard_row(const TickPlayerState& player) const
@@ -238,6 +248,16 @@ TabScoreboard::RowLook TabScoreboard::look_of(const TickPlayerState& player) con
     return {player.team == TeamId::Penguins, name, name_color, status, alive, player.kills, player.deaths};
 }
 
+std::array<TabScoreboard::CellLook, 4> TabScoreboard::cells_of(const RowLook& look)
+{
+    return {{{QStringLiteral("Name"), look.name, look.name_color, NAME_FONT_PX, 0},
+             {QStringLiteral("Status"), look.status, look.alive ? ALIVE_COLOR : DEAD_COLOR, STATUS_FONT_PX,
+              STATUS_MIN_WIDTH},
+             {QStringLiteral("Kills"), QString::number(look.kills), KILLS_COLOR, NUMBER_FONT_PX, NUMBER_MIN_WIDTH},
+             {QStringLiteral("Deaths"), QString::number(look.deaths), DEATHS_COLOR, NUMBER_FONT_PX,
+              NUMBER_MIN_WIDTH}}};
+}
+
 QWidget* TabScoreboard::create_row(const RowLook& look) const
 {
     auto* row = new QWidget;
@@ -245,12 +265,24 @@ QWidget* TabScoreboard::create_row(const RowLook& look) const
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* cells = new QHBoxLayout(row);
     cells->setContentsMargins(0, 0, 0, 0);
-    cells->addWidget(make_cell(QStringLiteral("Name"), look.name, look.name_color, NAME_FONT_PX, 0, row), 1);
-    cells->addWidget(make_cell(QStringLiteral("Status"), look.status, look.alive ? ALIVE_COLOR : DEAD_COLOR,
-                               STATUS_FONT_PX, STATUS_MIN_WIDTH, row));
-    cells->addWidget(make_cell(QStringLiteral("Kills"), QString::number(look.kills), KILLS_COLOR, NUMBER_FONT_PX,
-                               NUMBER_MIN_WIDTH, row));
-    cells->addWidget(make_cell(QStringLiteral("Deaths"), QString::number(look.deaths), DEATHS_COLOR, NUMBER_FONT_PX,
-                               NUMBER_MIN_WIDTH, row));
+    bool first = true;
+    for (const CellLook& cell : cells_of(look)) {
+        // The name takes the room the numbers leave.
+        cells->addWidget(make_cell(cell.name, cell.text, cell.color, cell.font_px, cell.min_width, row), first ? 1 : 0);
+        first = false;
+    }
     return row;
+}
+
+void TabScoreboard::show_look(QWidget* row, const RowLook& look)
+{
+    for (const CellLook& cell : cells_of(look)) {
+        if (auto* label = row->findChild<QLabel*>(cell.name, Qt::FindDirectChildrenOnly)) {
+            label->setText(cell.text);
+            const QString style = label_style(cell.color, cell.font_px);
+            if (label->styleSheet() != style) {
+                label->setStyleSheet(style);
+            }
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class ArenaMatchState;
@@ -43,9 +44,10 @@ public:
     // TAB pressed and released; neither does anything during the end phase.
     void show_tab_scoreboard();
     void hide_tab_scoreboard();
-    // Rebuilds every row from the match state's last tick; nothing unless the window is open and
-    // has both lists. Rows that would come out as they are stay: a rebuild costs milliseconds,
-    // and the window stays open through the end phase while ticks keep coming.
+    // Shows the match state's last tick in the rows; nothing unless the window is open and has
+    // both lists. A list whose number of rows stays keeps its rows and gives them their new texts
+    // and colours: building rows restyles dozens of labels, milliseconds each time, and the
+    // window stays open through the end phase while ticks keep coming.
     void update_tab_scoreboard();
     // One row of four cells (name, status, kills, deaths) for one player; the caller owns it.
     QWidget* create_scoreboard_row(const TickPlayerState& player) const;
@@ -82,10 +84,19 @@ private:
         bool alive;
         int kills;
         int deaths;
-        bool operator==(const RowLook& other) const = default;
+    };
+    struct CellLook {
+        QString name;
+        QString text;
+        QColor color;
+        int font_px;
+        int min_width;
     };
     RowLook look_of(const TickPlayerState& player) const;
+    static std::array<CellLook, 4> cells_of(const RowLook& look);
     QWidget* create_row(const RowLook& look) const;
+    void fill_list(QWidget* list, const std::vector<RowLook>& looks) const;
+    static void show_look(QWidget* row, const RowLook& look);
     QString text(const QString& key) const;
     static void set_shown(QWidget* widget, bool shown);
     static void clear_rows(QWidget* list);
@@ -95,6 +106,4 @@ private:
     ScoreboardNodes _nodes;
     const ArenaMatchState& _state;
     TextLookup _text;
-    // The rows the lists hold, in order.
-    std::vector<RowLook> _shown_rows;
 };

@@ -135,7 +135,7 @@ private slots:
         f.board->show_tab_scoreboard();
         QCOMPARE(Fixture::ordered_rows(f.board->penguins_list()), penguins);
         QCOMPARE(Fixture::ordered_rows(f.board->seals_list()), seals);
-        // A second refresh replaces the rows instead of adding to them.
+        // A second refresh leaves the rows as they are instead of adding to them.
         f.board->update_tab_scoreboard();
         QCOMPARE(Fixture::ordered_rows(f.board->penguins_list()), penguins);
         QCOMPARE(Fixture::ordered_rows(f.board->seals_list()), seals);
@@ -145,7 +145,7 @@ private slots:
         }
     }
 
-    void rows_are_rebuilt_only_when_what_they_show_changes_data()
+    void rows_follow_each_tick_and_are_rebuilt_only_when_their_number_changes_data()
     {
         QTest::addColumn<std::vector<TickPlayerState>>("next");
         QTest::addColumn<bool>("rebuilt");
@@ -156,15 +156,21 @@ private slots:
         QTest::newRow("the same tick") << first << false << QStringList({"Ann|🟢 100 HP|2", "Bo|🟢 100 HP|1"});
         QTest::newRow("a player moved") << moved << false << QStringList({"Ann|🟢 100 HP|2", "Bo|🟢 100 HP|1"});
         QTest::newRow("a kill changes the order")
-            << std::vector<TickPlayerState>{player("a", "Ann", 1, 2), player("b", "Bo", 1, 3)} << true
+            << std::vector<TickPlayerState>{player("a", "Ann", 1, 2), player("b", "Bo", 1, 3)} << false
             << QStringList({"Bo|🟢 100 HP|3", "Ann|🟢 100 HP|2"});
         QTest::newRow("a hit") << std::vector<TickPlayerState>{player("a", "Ann", 1, 2, 80), player("b", "Bo", 1, 1)}
-                               << true << QStringList({"Ann|🟢 80 HP|2", "Bo|🟢 100 HP|1"});
+                               << false << QStringList({"Ann|🟢 80 HP|2", "Bo|🟢 100 HP|1"});
+        QTest::newRow("a player is out")
+            << std::vector<TickPlayerState>{player("a", "Ann", 1, 2, 0), player("b", "Bo", 1, 1)} << false
+            << QStringList({"Ann|DEAD|2", "Bo|🟢 100 HP|1"});
         QTest::newRow("a player leaves") << std::vector<TickPlayerState>{player("a", "Ann", 1, 2)} << true
                                          << QStringList({"Ann|🟢 100 HP|2"});
+        QTest::newRow("a player joins")
+            << std::vector<TickPlayerState>{player("a", "Ann", 1, 2), player("b", "Bo", 1, 1), player("c", "Cem", 1, 0)}
+            << true << QStringList({"Ann|🟢 100 HP|2", "Bo|🟢 100 HP|1", "Cem|🟢 100 HP|0"});
     }
 
-    void rows_are_rebuilt_only_when_what_they_show_changes()
+    void rows_follow_each_tick_and_are_rebuilt_only_when_their_number_changes()
     {
         QFETCH(std::vector<TickPlayerState>, next);
         QFETCH(bool, rebuilt);
@@ -182,6 +188,16 @@ private slots:
         QCOMPARE(Fixture::ordered_rows(f.board->penguins_list()), penguins);
         for (const QPointer<QWidget>& row : before) {
             QCOMPARE(row.isNull(), rebuilt);
+        }
+        // Each cell shows its state's colour, whether its row was kept or made anew.
+        const auto status_style = [&](int index) {
+            QWidget* row = f.board->penguins_list()->layout()->itemAt(index)->widget();
+            return row->findChild<QLabel*>("Status")->styleSheet();
+        };
+        for (int i = 0; i < int(penguins.size()); ++i) {
+            const bool dead = penguins[i].contains(QStringLiteral("DEAD"));
+            const QColor expected = dead ? QColor::fromRgbF(0.9f, 0.3f, 0.3f) : QColor::fromRgbF(0.3f, 0.9f, 0.4f);
+            QVERIFY2(status_style(i).contains(expected.name(QColor::HexRgb)), qPrintable(status_style(i)));
         }
     }
 
