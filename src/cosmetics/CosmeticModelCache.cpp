@@ -16,6 +16,7 @@
 #include <tiny_gltf.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -159,6 +160,7 @@ bool add_mesh(const tinygltf::Model& model, int mesh_index, const QMatrix4x4& tr
         return true;
     }
     const QMatrix3x3 normal_matrix = transform.normalMatrix();
+    const bool mirrored = transform.determinant() < 0.0f;
     for (const tinygltf::Primitive& primitive : model.meshes[size_t(mesh_index)].primitives) {
         if (primitive.mode != TINYGLTF_MODE_TRIANGLES && primitive.mode != -1) {
             continue;
@@ -181,6 +183,12 @@ bool add_mesh(const tinygltf::Model& model, int mesh_index, const QMatrix4x4& tr
         std::optional<std::vector<quint32>> indices = read_indices(model, primitive.indices, points.size());
         if (!indices || indices->size() % 3 != 0) {
             return false;
+        }
+        if (mirrored) {
+            // A mirroring transform turns the faces inside out unless their winding turns too.
+            for (size_t i = 0; i + 2 < indices->size(); i += 3) {
+                std::swap((*indices)[i + 1], (*indices)[i + 2]);
+            }
         }
         std::vector<Mesh::Vertex> vertices(points.size());
         for (size_t i = 0; i < points.size(); ++i) {

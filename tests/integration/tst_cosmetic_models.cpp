@@ -3,6 +3,7 @@
 #include "arena/ArenaRemotePlayers.h"
 #include "cosmetics/CosmeticAttacher.h"
 #include "cosmetics/CosmeticModelCache.h"
+#include "engine/render3d/Mesh.h"
 #include "engine/render3d/MeshInstance3D.h"
 #include "network/NetworkManager.h"
 #include "peer/PeerHatModel.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QVector3D>
 
 #include <memory>
 
@@ -59,6 +61,8 @@ private slots:
     void download_then_cache_reuse();
     void addresses_and_file_names_data();
     void addresses_and_file_names();
+    void mirrored_parts_keep_their_faces_outwards_data();
+    void mirrored_parts_keep_their_faces_outwards();
     void broken_model_refused_data();
     void broken_model_refused();
     void freed_character_leaves_no_file();
@@ -155,6 +159,45 @@ void TestCosmeticModels::addresses_and_file_names()
     QCOMPARE(CosmeticModelCache::file_name(url, QStringLiteral("top_hat")), file);
     QCOMPARE(CosmeticAttacher::model_address(QStringLiteral("https://cdn.example/x.glb")),
              QStringLiteral("https://cdn.example/x.glb"));
+}
+
+void TestCosmeticModels::mirrored_parts_keep_their_faces_outwards_data()
+{
+    QTest::addColumn<QVector3D>("scale");
+    QTest::newRow("as made") << QVector3D(1, 1, 1);
+    QTest::newRow("mirrored left to right") << QVector3D(-1, 1, 1);
+    QTest::newRow("mirrored twice, which turns it") << QVector3D(-1, -1, 1);
+    QTest::newRow("mirrored and stretched") << QVector3D(2, 1, -0.5f);
+}
+
+void TestCosmeticModels::mirrored_parts_keep_their_faces_outwards()
+{
+    QFETCH(QVector3D, scale);
+    QString error;
+    const auto model = CosmeticModelCache::parse(PeerHatModel::glb(scale.x(), scale.y(), scale.z()), &error);
+    QVERIFY2(model.has_value(), qPrintable(error));
+    QCOMPARE(int(model->size()), 2);
+    // The renderer draws the side a triangle's corners turn counter-clockwise on and culls the
+    // other: each face must wind so towards the side its normals point to, as the file meant.
+    int inward = 0;
+    int triangles = 0;
+    for (const CosmeticModelCache::Piece& piece : *model) {
+        const auto& vertices = piece.mesh->vertices();
+        const auto& indices = piece.mesh->indices();
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+            const Mesh::Vertex& a = vertices[indices[i]];
+            const Mesh::Vertex& b = vertices[indices[i + 1]];
+            const Mesh::Vertex& c = vertices[indices[i + 2]];
+            const QVector3D face = QVector3D::crossProduct(b.position - a.position, c.position - a.position);
+            if (face.lengthSquared() < 1e-12f) {
+                continue;
+            }
+            ++triangles;
+            inward += QVector3D::dotProduct(face, a.normal + b.normal + c.normal) < 0.0f ? 1 : 0;
+        }
+    }
+    QVERIFY(triangles > 0);
+    QCOMPARE(inward, 0);
 }
 
 void TestCosmeticModels::broken_model_refused_data()

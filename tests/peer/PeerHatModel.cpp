@@ -70,6 +70,11 @@ float extent(const std::vector<float>& v, int axis, bool max)
 
 QByteArray PeerHatModel::glb()
 {
+    return glb(1.0f, 1.0f, 1.0f);
+}
+
+QByteArray PeerHatModel::glb(float x, float y, float z)
+{
     Geometry parts[2];
     cylinder(parts[0], 0.22f, 0.03f, 0.36f);  // crown
     cylinder(parts[1], 0.36f, 0.0f, 0.03f);   // brim
@@ -103,11 +108,15 @@ QByteArray PeerHatModel::glb()
                               {"indices", acc0 + 2},
                               {"material", p}});
     }
+    nlohmann::json node = {{"name", "TopHat"}, {"mesh", 0}};
+    if (x != 1.0f || y != 1.0f || z != 1.0f) {
+        node["scale"] = {x, y, z};
+    }
     nlohmann::json doc = {
         {"asset", {{"version", "2.0"}, {"generator", "kelvora_peer"}}},
         {"scene", 0},
         {"scenes", {{{"nodes", {0}}}}},
-        {"nodes", {{{"name", "TopHat"}, {"mesh", 0}}}},
+        {"nodes", {node}},
         {"meshes", {{{"name", "TopHat"}, {"primitives", primitives}}}},
         {"materials",
          {{{"name", "Crown"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.08, 0.08, 0.1, 1.0}}}}},

@@ -12,4 +12,7 @@ public:
 
     // A crown (dark) and a brim (red), 0.72 m across, its base at y = 0; the same bytes every call.
     static QByteArray glb();
+    // The same hat under a node scaled by (x, y, z): a negative scale mirrors it, as exporters
+    // write a mirrored part.
+    static QByteArray glb(float x, float y, float z);
 };
