@@ -22,6 +22,7 @@
 #include <cmath>
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 using MeshPtr = std::shared_ptr<const Mesh>;
 using MeshMaker = std::function<MeshPtr()>;
@@ -386,6 +387,34 @@ private slots:
             }
         }
         QCOMPARE(target_drawn, !hidden);
+    }
+
+    void positions_no_number_holds_are_never_taken_as_hidden_data()
+    {
+        QTest::addColumn<QVector3D>("wall");
+        QTest::addColumn<QVector3D>("ball");
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("ball nowhere") << QVector3D(0, 0, 10) << QVector3D(nan, 0, 14);
+        QTest::newRow("ball at infinity") << QVector3D(0, 0, 10) << QVector3D(0, 0, inf);
+        QTest::newRow("wall nowhere") << QVector3D(nan, 0, 10) << QVector3D(0, 0, 14);
+        QTest::newRow("wall at infinity") << QVector3D(-inf, 0, 10) << QVector3D(0, 0, 14);
+        // Its near corners a hair beyond the camera's near plane, so they land far off the screen.
+        QTest::newRow("wall grazing the near plane") << QVector3D(0, 0, 0.30001f) << QVector3D(0, 0, 14);
+    }
+
+    void positions_no_number_holds_are_never_taken_as_hidden()
+    {
+        QFETCH(QVector3D, wall);
+        QFETCH(QVector3D, ball);
+        SceneFixture f;
+        f.add(Mesh::box({4, 3, 0.5f}), Material(), wall);
+        f.add(Mesh::sphere(0.5f), Material::coloured(Qt::red), ball);
+        f.build();
+        const bool wall_sound = std::isfinite(wall.x()) && std::isfinite(wall.z());
+        const bool ball_sound = std::isfinite(ball.x()) && std::isfinite(ball.z());
+        // Only a wall that can be worked with hides, and only a ball that can be.
+        QCOMPARE(f.list.occluded_count(), wall_sound && ball_sound ? 1 : 0);
     }
 
     void primitive_meshes_are_closed_and_face_outwards_data()

@@ -34,12 +34,13 @@ public:
 
 private:
     struct Projected {
-        float x;
-        float y;
+        double x;
+        double y;
         // One over w: larger is nearer.
-        float nearness;
+        double nearness;
         // z over w, -1 to 1 between the near and the far plane.
-        float clip_depth;
+        double clip_depth;
+        // In front of the camera and near enough the screen to be worked with.
         bool in_front;
     };
     Projected project(const QVector3D& world) const;
