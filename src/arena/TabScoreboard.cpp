@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 const QColor TabScoreboard::OWN_NAME_COLOR = QColor::fromRgbF(1.0f, 0.88f, 0.25f);
 const QColor TabScoreboard::BOT_NAME_COLOR = QColor::fromRgbF(0.75f, 0.85f, 0.95f);
@@ -185,17 +186,16 @@ void TabScoreboard::update_tab_scoreboard()
     std::vector<TickPlayerState> players = _state.latest_players();
     std::stable_sort(players.begin(), players.end(),
                      [](const TickPlayerState& a, const TickPlayerState& b) { return a.kills > b.kills; });
-    std::vector<RowLook> penguins;
-    std::vector<RowLook> seals;
-    for (const TickPlayerState& player : players) {
-        const RowLook look = look_of(player);
-        (look.penguin ? penguins : seals).push_back(look);
+    std::vector<TickPlayerState> penguins;
+    std::vector<TickPlayerState> seals;
+    for (TickPlayerState& player : players) {
+        (player.team == TeamId::Penguins ? penguins : seals).push_back(std::move(player));
     }
     fill_list(_nodes.penguins_list, penguins);
     fill_list(_nodes.seals_list, seals);
 }
 
-void TabScoreboard::fill_list(QWidget* list, const std::vector<RowLook>& looks) const
+void TabScoreboard::fill_list(QWidget* list, const std::vector<TickPlayerState>& players) const
 {
     QBoxLayout* layout = box_layout_of(list);
     std::vector<QWidget*> rows;
@@ -207,26 +207,21 @@ void TabScoreboard::fill_list(QWidget* list, const std::vector<RowLook>& looks) 
     }
     // The same number of rows, and nothing else in the list: each row takes its new look in place.
     const qsizetype children = list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
-    if (rows.size() == looks.size() && size_t(children) == rows.size()) {
+    if (rows.size() == players.size() && size_t(children) == rows.size()) {
         for (size_t i = 0; i < rows.size(); ++i) {
-            show_look(rows[i], looks[i]);
+            show_look(rows[i], look_of(players[i]));
         }
         return;
     }
     clear_rows(list);
-    for (const RowLook& look : looks) {
-        QWidget* row = create_row(look);
+    for (const TickPlayerState& player : players) {
+        QWidget* row = create_scoreboard_row(player);
         row->setParent(list);
         if (layout) {
             layout->addWidget(row);
         }
         row->show();
     }
-}
-
-QWidget* TabScoreboard::create_scoreboard_row(const TickPlayerState& player) const
-{
-    return create_row(look_of(player));
 }
 
 TabScoreboard::RowLook TabScoreboard::look_of(const TickPlayerState& player) const
@@ -245,7 +240,7 @@ TabScoreboard::RowLook TabScoreboard::look_of(const TickPlayerState& player) con
     const bool alive = player.hp > 0;
     const QString status =
         alive ? SafeFormat::format(QStringLiteral("🟢 %d HP"), {player.hp}) : text(QStringLiteral("arena_status_dead"));
-    return {player.team == TeamId::Penguins, name, name_color, status, alive, player.kills, player.deaths};
+    return {name, name_color, status, alive, player.kills, player.deaths};
 }
 
 std::array<TabScoreboard::CellLook, 4> TabScoreboard::cells_of(const RowLook& look)
@@ -258,7 +253,7 @@ std::array<TabScoreboard::CellLook, 4> TabScoreboard::cells_of(const RowLook& lo
               NUMBER_MIN_WIDTH}}};
 }
 
-QWidget* TabScoreboard::create_row(const RowLook& look) const
+QWidget* TabScoreboard::create_scoreboard_row(const TickPlayerState& player) const
 {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("Row"));
@@ -266,7 +261,7 @@ QWidget* TabScoreboard::create_row(const RowLook& look) const
     auto* cells = new QHBoxLayout(row);
     cells->setContentsMargins(0, 0, 0, 0);
     bool first = true;
-    for (const CellLook& cell : cells_of(look)) {
+    for (const CellLook& cell : cells_of(look_of(player))) {
         // The name takes the room the numbers leave.
         cells->addWidget(make_cell(cell.name, cell.text, cell.color, cell.font_px, cell.min_width, row), first ? 1 : 0);
         first = false;

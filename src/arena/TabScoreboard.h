@@ -77,7 +77,6 @@ public:
 private:
     // What a row shows.
     struct RowLook {
-        bool penguin;
         QString name;
         QColor name_color;
         QString status;
@@ -94,8 +93,8 @@ private:
     };
     RowLook look_of(const TickPlayerState& player) const;
     static std::array<CellLook, 4> cells_of(const RowLook& look);
-    QWidget* create_row(const RowLook& look) const;
-    void fill_list(QWidget* list, const std::vector<RowLook>& looks) const;
+    // A team's list shows these players, in this order.
+    void fill_list(QWidget* list, const std::vector<TickPlayerState>& players) const;
     static void show_look(QWidget* row, const RowLook& look);
     QString text(const QString& key) const;
     static void set_shown(QWidget* widget, bool shown);
