@@ -77,11 +77,6 @@ std::unique_ptr<SoundStream> SoundStream::open(const QByteArray& bytes, const QS
     SF_VIRTUAL_IO io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
     SF_INFO info{};
     stream->_file = sf_open_virtual(&io, SFM_READ, &info, stream->_reader.get());
-    if (!stream->_file) {
-        Log::warning(QStringLiteral("SoundDecoder: cannot decode %1: %2")
-                         .arg(what, QString::fromUtf8(sf_strerror(nullptr))));
-        return nullptr;
-    }
     if (!stream->take_info(what, info.format, info.channels, info.samplerate, info.frames)) {
         return nullptr;
     }
@@ -102,11 +97,6 @@ std::unique_ptr<SoundStream> SoundStream::open_file(const QString& path)
     std::unique_ptr<SoundStream> stream(new SoundStream());
     SF_INFO info{};
     stream->_file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!stream->_file) {
-        Log::warning(QStringLiteral("SoundDecoder: cannot decode %1: %2")
-                         .arg(path, QString::fromUtf8(sf_strerror(nullptr))));
-        return nullptr;
-    }
     if (!stream->take_info(path, info.format, info.channels, info.samplerate, info.frames)) {
         return nullptr;
     }
@@ -122,6 +112,11 @@ SoundStream::~SoundStream()
 
 bool SoundStream::take_info(const QString& what, int format, int channels, int sample_rate, qint64 frames)
 {
+    if (!_file) {
+        Log::warning(QStringLiteral("SoundDecoder: cannot decode %1: %2")
+                         .arg(what, QString::fromUtf8(sf_strerror(nullptr))));
+        return false;
+    }
     if (channels < 1 || channels > MAX_CHANNELS || sample_rate <= 0) {
         Log::warning(QStringLiteral("SoundDecoder: %1 has %2 channels at %3 Hz; only mono and stereo play.")
                          .arg(what)

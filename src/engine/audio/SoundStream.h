@@ -53,6 +53,8 @@ public:
 
 private:
     SoundStream() = default;
+    // After libsndfile's open: false, with the reason logged, when it opened nothing or the
+    // sound has a shape the client does not play.
     bool take_info(const QString& what, int format, int channels, int sample_rate, qint64 frames);
 
     sf_private_tag* _file = nullptr;
