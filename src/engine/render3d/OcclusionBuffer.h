@@ -28,10 +28,6 @@ public:
     // True only when the world-axis box [min, max] is wholly behind the occluders added so far.
     bool hides(const QVector3D& min, const QVector3D& max) const;
 
-    bool empty() const { return _occluders == 0; }
-    int columns() const { return _columns; }
-    int rows() const { return _rows; }
-
 private:
     struct Projected {
         double x;
