@@ -5,6 +5,7 @@
 #include "engine/TransformEffect.h"
 #include "engine/Tween.h"
 #include "notifications/NotificationRecord.h"
+#include "ui/ElidedLabel.h"
 #include "ui/LocaleManager.h"
 
 #include <QColor>
@@ -103,7 +104,8 @@ void NotificationToast::build(const QPixmap& logo)
     texts->setSpacing(2);
     _caption = plain_label(this);
     _caption->setObjectName(QStringLiteral("Caption"));
-    _title = plain_label(this);
+    _title = new ElidedLabel(this);
+    _title->setAttribute(Qt::WA_TransparentForMouseEvents);
     _title->setObjectName(QStringLiteral("Title"));
     _message = plain_label(this);
     _message->setObjectName(QStringLiteral("Message"));
@@ -249,7 +251,7 @@ void NotificationToast::apply_content()
     _action_button->setText(QString::fromUtf8(tr ? style.button_tr : style.button_en));
     const QString title = NotificationRecord::text(_active_toast_data, tr ? "titleTr" : "titleEn");
     _title->setToolTip(QString());
-    _title->setText(QFontMetrics(_title->font()).elidedText(title, Qt::ElideRight, 330));
+    _title->set_full_text(title);
     _message->setText(NotificationRecord::text(_active_toast_data, tr ? "messageTr" : "messageEn"));
 
     const QString accent = style.caption_colour.name();

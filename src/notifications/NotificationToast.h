@@ -4,6 +4,7 @@
 
 #include "engine/SceneTree.h"
 #include "engine/json/Json.h"
+#include "ui/ElidedLabel.h"
 
 #include <QFrame>
 #include <QList>
@@ -95,7 +96,7 @@ private:
 
     QLabel* _logo = nullptr;
     QLabel* _caption = nullptr;
-    QLabel* _title = nullptr;
+    ElidedLabel* _title = nullptr;
     QLabel* _message = nullptr;
     QPushButton* _action_button = nullptr;
     QPushButton* _close_button = nullptr;

@@ -13,6 +13,7 @@
 #include "notifications/NotificationToast.h"
 #include "peer/PeerServer.h"
 #include "support/FramePump.h"
+#include "support/LabelText.h"
 #include "support/TempUserData.h"
 #include "ui/LocaleManager.h"
 
@@ -409,11 +410,14 @@ void TestNotificationScreens::screenshots()
     QDir().mkpath(out);
     _nm->connect_websocket();
     QVERIFY(FramePump::frames_until(*_tree, [&] { return _nm->is_connected_to_server(); }, WAIT_MS, FRAME));
-    _server->push_all(R"({"type":"notification","id":"s1","category":"room_created","titleEn":"🔥 New Game Created: Buz Ustaları","messageEn":"A new match just started on Glacier Canyon! Rivals are waiting on the ice—join the battle now!","mapName":"Glacier Canyon"})");
+    _server->push_all(R"({"type":"notification","id":"s1","category":"room_created","titleEn":"🔥 New Game Created: Buz Ustaları of the Northern Glacier League","messageEn":"A new match just started on Glacier Canyon! Rivals are waiting on the ice—join the battle now!","mapName":"Glacier Canyon"})");
     _server->push_all(R"({"type":"notification","id":"s2","category":"new_map","titleEn":"Frost Pyramid is here","messageEn":"A new map was added. Explore it now."})");
     QVERIFY(FramePump::frames_until(*_tree, [&] { return toast()->state() == State::Counting; }, WAIT_MS, FRAME));
     _tree->advance_seconds(1.0);
     QVERIFY(window()->grab().toImage().save(out + QStringLiteral("/toast.png")));
+    // The long title is cut with "…" in the toast's own title font.
+    QVERIFY(toast()->title_label()->text().endsWith(QChar(0x2026)));
+    QVERIFY(LabelText::drawn_whole(toast()->title_label()));
     _feed->open_notification_center();
     _tree->advance_seconds(0.3);
     QVERIFY(window()->grab().toImage().save(out + QStringLiteral("/centre.png")));

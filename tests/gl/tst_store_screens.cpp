@@ -38,6 +38,7 @@
 #include "peer/PeerRoom.h"
 #include "peer/PeerServer.h"
 #include "signin/AuthScreen.h"
+#include "support/LabelText.h"
 #include "support/TempUserData.h"
 #include "support/StoreFixture.h"
 #include "ui/ButtonCaption.h"
@@ -114,6 +115,10 @@ void TestStoreScreens::bought_and_worn_item_is_seen_by_a_second_client()
     QVERIFY(store()->char_node()->find_child(QStringLiteral("VisualRoot/Cosmetic_head")));
     play_seconds(0.5);
     QVERIFY(window()->grab().toImage().save(QDir::current().filePath(QStringLiteral("store_worn_tr.png"))));
+    // Every card's name is shown whole or cut with "…", in the lobby's own font.
+    const QList<QLabel*> names = window()->findChildren<QLabel*>(QStringLiteral("NameLabel"));
+    QVERIFY(!names.isEmpty());
+    QCOMPARE(LabelText::cut_off(names), QStringList());
 
     // The wardrobe shows the same records: the hat worn, the rest to buy or unlock.
     QVERIFY(click(lobby()->node(QStringLiteral("BodyContainer/MainVBox/TabNavBar/TabLobbyBtn"))));
@@ -126,6 +131,9 @@ void TestStoreScreens::bought_and_worn_item_is_seen_by_a_second_client()
     QVERIFY(prep->char_node()->find_child(QStringLiteral("VisualRoot/Cosmetic_head")));
     play_seconds(0.5);
     QVERIFY(window()->grab().toImage().save(QDir::current().filePath(QStringLiteral("wardrobe_tr.png"))));
+    const QList<QLabel*> wardrobe_names = wardrobe->findChildren<QLabel*>(QStringLiteral("WardrobeName"));
+    QVERIFY(!wardrobe_names.isEmpty());
+    QCOMPARE(LabelText::cut_off(wardrobe_names), QStringList());
     QVERIFY(click(prep->back_button()));
     play_seconds(0.3);
     QVERIFY(click(lobby()->map_select_modal()->close_button()));

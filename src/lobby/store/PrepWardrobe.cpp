@@ -10,8 +10,8 @@
 #include "lobby/store/StoreRules.h"
 #include "network/NetworkManager.h"
 #include "ui/ButtonCaption.h"
+#include "ui/ElidedLabel.h"
 
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -222,11 +222,11 @@ QWidget* PrepWardrobe::make_card(const JsonValue& item)
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(6);
     const QString name = Json::get_text(item, "name", QStringLiteral("Ürün"));
-    QLabel* title = LobbyModal::make_label({}, 12, Qt::white, card);
+    auto* title = new ElidedLabel(card);
+    title->setObjectName(QStringLiteral("WardrobeName"));
+    title->setStyleSheet(QStringLiteral("font-size: 12pt; color: white; background: transparent;"));
     title->setAlignment(Qt::AlignCenter);
-    QFont drawn = title->font();
-    drawn.setPointSize(12);
-    title->setText(QFontMetrics(drawn).elidedText(name, Qt::ElideRight, 130));
+    title->set_full_text(name);
     column->addWidget(title);
     auto* icon = new QLabel(card);
     icon->setObjectName(QStringLiteral("WardrobeIcon"));

@@ -4,9 +4,9 @@
 #include "engine/TransformEffect.h"
 #include "engine/Tween.h"
 #include "lobby/LobbyModal.h"
+#include "ui/ElidedLabel.h"
 
 #include <QAbstractButton>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr int NAME_WIDTH = 130;
+// The name is cut with "…" past this width.
+constexpr int NAME_WIDTH = 136;
 constexpr double PULSE_SECONDS = 0.65;
 
 QLabel* plain_label(const QString& text, const QString& style, QWidget* parent)
@@ -43,18 +44,16 @@ StoreItemCard::StoreItemCard(const Json::JsonValue& item, QWidget* parent) : QFr
     auto* header = new QHBoxLayout();
     header->setSpacing(4);
     const QString name = Json::get_text(item, "name", QStringLiteral("Bilinmeyen Ürün"));
-    _name_label = plain_label({}, QStringLiteral("QLabel { color: white; font-size: 14pt; font-weight: bold;"
-                                                 " background: transparent; border: none; }"),
-                              this);
-    _name_label->setObjectName(QStringLiteral("NameLabel"));
-    // Cut by the font it is drawn in.
-    QFont drawn = _name_label->font();
-    drawn.setPointSize(14);
-    drawn.setBold(true);
-    _name_label->setText(QFontMetrics(drawn).elidedText(name, Qt::ElideRight, NAME_WIDTH));
-    _name_label->setMaximumWidth(NAME_WIDTH + 6);
-    _name_label->setToolTip(name);
-    header->addWidget(_name_label, 1);
+    auto* name_label = new ElidedLabel(this);
+    name_label->setObjectName(QStringLiteral("NameLabel"));
+    name_label->setAlignment(Qt::AlignCenter);
+    name_label->setStyleSheet(QStringLiteral("QLabel { color: white; font-size: 14pt; font-weight: bold;"
+                                             " background: transparent; border: none; }"));
+    name_label->setMaximumWidth(NAME_WIDTH);
+    name_label->setToolTip(name);
+    name_label->set_full_text(name);
+    header->addWidget(name_label, 1);
+    _name_label = name_label;
     const QString description = Json::get_text(item, "description");
     if (!description.isEmpty()) {
         auto* info = new QPushButton(QStringLiteral("i"), this);
