@@ -60,6 +60,16 @@ namespace {
 
 const QString ARENA = QStringLiteral("scenes/ArenaGame");
 
+// The texts inside the store's action buttons under root: prices, ad badges and counts, labels.
+QList<QLabel*> button_texts(const QWidget* root)
+{
+    QList<QLabel*> texts;
+    for (const char* name : {"AdBadge", "AdLabel", "CoinLabel", "EquipLabel"}) {
+        texts += root->findChildren<QLabel*>(QString::fromLatin1(name));
+    }
+    return texts;
+}
+
 }  // namespace
 
 class TestStoreScreens : public QObject, protected StoreFixture {
@@ -119,6 +129,7 @@ void TestStoreScreens::bought_and_worn_item_is_seen_by_a_second_client()
     const QList<QLabel*> names = window()->findChildren<QLabel*>(QStringLiteral("NameLabel"));
     QVERIFY(!names.isEmpty());
     QCOMPARE(LabelText::cut_off(names), QStringList());
+    QCOMPARE(LabelText::cut_off(button_texts(window())), QStringList());
 
     // The wardrobe shows the same records: the hat worn, the rest to buy or unlock.
     QVERIFY(click(lobby()->node(QStringLiteral("BodyContainer/MainVBox/TabNavBar/TabLobbyBtn"))));
@@ -134,6 +145,7 @@ void TestStoreScreens::bought_and_worn_item_is_seen_by_a_second_client()
     const QList<QLabel*> wardrobe_names = wardrobe->findChildren<QLabel*>(QStringLiteral("WardrobeName"));
     QVERIFY(!wardrobe_names.isEmpty());
     QCOMPARE(LabelText::cut_off(wardrobe_names), QStringList());
+    QCOMPARE(LabelText::cut_off(button_texts(wardrobe)), QStringList());
     QVERIFY(click(prep->back_button()));
     play_seconds(0.3);
     QVERIFY(click(lobby()->map_select_modal()->close_button()));

@@ -3,20 +3,49 @@
 #include "lobby/store/StoreRules.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace {
 
 const QString CLOCK_ICON = QStringLiteral(":/assets/ui/clock_icon.svg");
 const QString COIN_ICON = QStringLiteral(":/assets/ui/coin_icon.png");
 
+// Keeps a button at least as wide as the row it shows, never narrower than the width it was first
+// given. The row's texts are measured only once the screen's style sheets have set their fonts, so
+// the button is widened whenever its layout asks again.
+class FitToRow : public QObject {
+public:
+    explicit FitToRow(QAbstractButton* btn) : QObject(btn), _button(btn), _least_width(btn->minimumWidth())
+    {
+        btn->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == _button && event->type() == QEvent::LayoutRequest && _button->layout()) {
+            _button->setMinimumWidth(std::max(_least_width, _button->layout()->minimumSize().width()));
+        }
+        return false;
+    }
+
+private:
+    QAbstractButton* _button;
+    int _least_width;
+};
+
 // Empties the button and gives it one row, centred, that every press passes through.
 QWidget* fresh_row(QAbstractButton* btn, const char* name)
 {
+    if (btn->findChild<FitToRow*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+        new FitToRow(btn);
+    }
     for (QWidget* child : btn->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         child->hide();
         child->deleteLater();
