@@ -73,11 +73,15 @@ private:
     int hits_sent() const { return sent("hit"); }
     int inputs_sent() const { return sent("input"); }
     int sent(const char* action) const;
+    // The width the health text and bar ask of the bottom bar.
+    int health_width() const;
 
     QPointer<ArenaGame> _arena;
     PeerGame* _game = nullptr;
     QString _room_id;
     int _frames = 0;
+    // health_width() as the screen opened, before the server said anything.
+    int _health_width_at_open = 0;
 };
 
 void TestArenaMatch::init()
@@ -107,6 +111,7 @@ void TestArenaMatch::start(const PeerGameOptions& options, const QString& room_i
     _tree->advance(FRAME);
     _arena = qobject_cast<ArenaGame*>(_tree->current_scene());
     QVERIFY(_arena);
+    _health_width_at_open = health_width();
     QVERIFY(play_until([this] { return server_player(PLAYER_ID) && _arena->match_state().latest_players().size() > 0; }));
 }
 
@@ -118,6 +123,11 @@ void TestArenaMatch::frame()
         _game->advance(FRAMES_PER_SERVER_STEP * FRAME);
     }
     QCoreApplication::processEvents();
+}
+
+int TestArenaMatch::health_width() const
+{
+    return _arena->hud().nodes().health_label->parentWidget()->sizeHint().width();
 }
 
 bool TestArenaMatch::play_until(const std::function<bool()>& done, int max_frames)
@@ -176,6 +186,9 @@ void TestArenaMatch::the_countdown_holds_the_play_and_the_clock_runs_after_it()
 
     QVERIFY(_arena->match_state().start_countdown() > 0.0f);
     QCOMPARE(clock->text(), QStringLiteral("05:00"));
+    // The first state writes the full health the screen opened with: the bottom bar keeps its width.
+    QCOMPARE(_arena->hud().nodes().health_label->text(), QStringLiteral("100 / 100 HP"));
+    QCOMPARE(health_width(), _health_width_at_open);
     // Held keys do nothing while the countdown runs.
     Input::press_action(QStringLiteral("move_forward"));
     const QVector3D before = own().sim.local_pos;
@@ -315,6 +328,7 @@ void TestArenaMatch::the_player_dies_and_respawns_where_the_server_says()
     QVERIFY(overlay);
     QVERIFY(play_until([this] { return own().sim._is_local_dead; }, 120));
     QCOMPARE(own().sim.local_hp, 0);
+    QCOMPARE(_arena->hud().nodes().health_label->text(), QStringLiteral("0 / 100 HP"));
     QVERIFY(!overlay->isHidden());
     QVERIFY(own().sim._unacknowledged_inputs.empty());
     QVERIFY(_arena->hud().nodes().respawn_timer_label->text().startsWith(QStringLiteral("Respawning in: ")));
@@ -329,6 +343,7 @@ void TestArenaMatch::the_player_dies_and_respawns_where_the_server_says()
     QVERIFY(play_until([this] { return !own().sim._is_local_dead; }, 200));
     QVERIFY(overlay->isHidden());
     QCOMPARE(own().sim.local_hp, 100);
+    QCOMPARE(_arena->hud().nodes().health_label->text(), QStringLiteral("100 / 100 HP"));
     const QVector3D server = server_player(PLAYER_ID)->body.position;
     QVERIFY((QVector2D(server.x(), server.z()) - QVector2D(own().sim.local_pos.x(), own().sim.local_pos.z())).length() < 0.5f);
     enemy.close();
