@@ -17,6 +17,7 @@
 #include <QTouchEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -26,6 +27,7 @@ const QColor PENGUIN_BLUE = QColor::fromRgbF(0.12f, 0.48f, 0.85f);
 const QColor SEAL_TEAL = QColor::fromRgbF(0.15f, 0.58f, 0.65f);
 const QColor PRIVATE_BLUE = QColor::fromRgbF(0.12f, 0.42f, 0.85f);
 const QColor PUBLIC_ORANGE = QColor::fromRgbF(0.96f, 0.6f, 0.1f);
+constexpr int COIN_BADGE_BORDER = 2;
 
 MatchPrepModal::CharacterMaker& character_maker()
 {
@@ -125,8 +127,9 @@ QWidget* MatchPrepModal::build_coin_badge(QWidget* parent)
     badge->setObjectName(QStringLiteral("CoinBadge"));
     badge->setAttribute(Qt::WA_StyledBackground);
     badge->setMinimumSize(90, 36);
-    badge->setStyleSheet(QStringLiteral("#CoinBadge { background: #10244a; border: 2px solid #f5c542;"
-                                        " border-radius: 18px; }"));
+    badge->setStyleSheet(QStringLiteral("#CoinBadge { background: #10244a; border: %1px solid #f5c542;"
+                                        " border-radius: 18px; }")
+                             .arg(COIN_BADGE_BORDER));
     auto* row = new QHBoxLayout(badge);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(6);
@@ -144,12 +147,16 @@ QWidget* MatchPrepModal::build_coin_badge(QWidget* parent)
     plus->setFixedSize(24, 24);
     plus->setStyleSheet(QStringLiteral("QPushButton { background: #f39a1a; color: white; font-size: 16pt;"
                                        " border-radius: 12px; padding: 0; } QPushButton:disabled { background: #6b5a40; }"));
-    auto* ad_tag = make_label(QStringLiteral("AD"), 8, QColor::fromRgbF(1.0f, 0.85f, 0.3f), plus);
+    // The tag belongs to the badge, not to the button, so that the button's edge does not clip it;
+    // it follows the button (place_coin_plus_tag).
+    auto* ad_tag = make_label(QStringLiteral("AD"), 8, QColor::fromRgbF(1.0f, 0.85f, 0.3f), badge);
+    ad_tag->setObjectName(QStringLiteral("CoinPlusAdTag"));
     ad_tag->setStyleSheet(ad_tag->styleSheet() + QStringLiteral("background: #10182a; border: 1px solid #f5c542;"));
-    ad_tag->move(12, -2);
     ad_tag->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _coin_plus_tag = ad_tag;
     _coin_plus_button = plus;
     connect(plus, &QPushButton::clicked, this, &MatchPrepModal::coin_plus_pressed);
+    plus->installEventFilter(this);
     row->addWidget(plus);
     _prep_coin_badge = badge;
     update_coin_label();
@@ -375,8 +382,34 @@ void MatchPrepModal::on_team_pressed(int team)
     write_status_line();
 }
 
+void MatchPrepModal::place_coin_plus_tag()
+{
+    _coin_plus_tag->setVisible(!_coin_plus_button->isHidden());
+    _coin_plus_tag->adjustSize();
+    // Centred on the corner where the badge leaves room, else as far right as its border allows.
+    const QRect button = _coin_plus_button->geometry();
+    const QWidget* badge = _coin_plus_tag->parentWidget();
+    const int x = std::min(button.right() + 1 - _coin_plus_tag->width() / 2,
+                           badge->width() - COIN_BADGE_BORDER - _coin_plus_tag->width());
+    _coin_plus_tag->move(x, button.top() - _coin_plus_tag->height() * 2 / 3);
+    _coin_plus_tag->raise();
+}
+
 bool MatchPrepModal::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == _coin_plus_button) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            place_coin_plus_tag();
+            break;
+        default:
+            break;
+        }
+        return LobbyModal::eventFilter(watched, event);
+    }
     if (watched != _preview_area) {
         return LobbyModal::eventFilter(watched, event);
     }

@@ -84,6 +84,8 @@ private:
     void build_body(QWidget* card);
     void build_bottom(QWidget* card);
     QWidget* build_coin_badge(QWidget* parent);
+    // Puts the "AD" tag over the "+" button's top-right corner, shown while the button is.
+    void place_coin_plus_tag();
     void build_preview_world();
     void write_status_line();
     void on_team_pressed(int team);
@@ -99,6 +101,7 @@ private:
     QLabel* _prep_coin_label = nullptr;
     QWidget* _prep_coin_badge = nullptr;
     QAbstractButton* _coin_plus_button = nullptr;
+    QLabel* _coin_plus_tag = nullptr;
     QAbstractButton* _back_button = nullptr;
     QAbstractButton* _launch_button = nullptr;
     QAbstractButton* _prep_penguin_btn = nullptr;

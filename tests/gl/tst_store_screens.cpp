@@ -146,6 +146,13 @@ void TestStoreScreens::bought_and_worn_item_is_seen_by_a_second_client()
     QVERIFY(!wardrobe_names.isEmpty());
     QCOMPARE(LabelText::cut_off(wardrobe_names), QStringList());
     QCOMPARE(LabelText::cut_off(button_texts(wardrobe)), QStringList());
+    // The "AD" tag stands whole over the top-right corner of the coin badge's "+".
+    QWidget* plus = prep->coin_plus_button();
+    auto* tag = prep->findChild<QLabel*>(QStringLiteral("CoinPlusAdTag"));
+    QVERIFY(plus && plus->isVisible() && tag && tag->isVisible());
+    QVERIFY(tag->geometry().contains(plus->geometry().topRight()));
+    QVERIFY(tag->parentWidget()->rect().contains(tag->geometry()));
+    QVERIFY(LabelText::drawn_whole(tag));
     QVERIFY(click(prep->back_button()));
     play_seconds(0.3);
     QVERIFY(click(lobby()->map_select_modal()->close_button()));
