@@ -15,6 +15,7 @@
 #include "notifications/NotificationToast.h"
 #include "peer/PeerProfiles.h"
 #include "peer/PeerServer.h"
+#include "support/ScreenDriver.h"
 #include "support/TempUserData.h"
 #include "ui/LocaleManager.h"
 
@@ -116,8 +117,8 @@ void TestLobbyHeaderScreenshots::header_and_profile_menu()
         // The toasts of the pushes are closed as a player would, with their close button.
         QVERIFY(play_until([&] {
             NotificationToast* toast = notifications.toast();
-            if (toast && toast->is_toast_showing() && toast->close_button()->isVisible()) {
-                toast->close_button()->click();
+            if (toast && toast->is_toast_showing()) {
+                ScreenDriver::click_on_screen(tree.window(), toast->close_button());
             }
             return !toast || !toast->is_toast_showing();
         }));
@@ -125,9 +126,7 @@ void TestLobbyHeaderScreenshots::header_and_profile_menu()
         play_until([&frames] { return frames-- <= 0; });
         shoot("header");
 
-        QWidget* card = header->profile_card();
-        const QPoint at = card->mapTo(tree.window(), card->rect().center());
-        QTest::mouseClick(tree.window()->windowHandle(), Qt::LeftButton, {}, at);
+        QVERIFY(ScreenDriver::click_on_screen(tree.window(), header->profile_card()));
         QVERIFY(header->menu() && header->menu()->isVisible());
         frames = 10;
         play_until([&frames] { return frames-- <= 0; });
