@@ -528,10 +528,17 @@ void TestFriendsWindow::replies_after_the_lobby_is_gone_are_dropped()
     QVERIFY(click(friends()->confirm_remove_button()));
     QVERIFY(click(button_in(card_of("FriendCard", QStringLiteral("u_buz")), "InviteFriendBtn")));
     QVERIFY(play_until([this] { return requests_to(QStringLiteral("GET"), QStringLiteral("/api/friends")) == 2; }));
-    lobby()->_open_enter_code_modal();
-    lobby()->join_by_code_window()->code_input()->setText(QStringLiteral("LATE"));
-    lobby()->join_by_code_window()->_on_join_by_code_confirmed();
-    play_seconds(0.1);
+    // The friends window closed (its replies still on their way), a code typed into the
+    // join-by-code window opened by the lobby's button.
+    QVERIFY(click(friends()->close_button()));
+    QVERIFY(!friends()->isVisible());
+    QVERIFY(click(lobby()->node(QStringLiteral("BodyContainer/MainVBox/TabNavBar/ActionButtons/EnterCodeBtn"))));
+    JoinByCodeWindow* code = lobby()->join_by_code_window();
+    QVERIFY(code->window()->isVisible());
+    QVERIFY(click(code->code_input()));
+    type(QStringLiteral("LATE"));
+    QVERIFY(click(code->join_button()));
+    QVERIFY(play_until([this] { return requests_to(QStringLiteral("GET"), QStringLiteral("/api/rooms/by-code/LATE")) == 1; }));
 
     _tree->register_scene(QStringLiteral("scenes/Elsewhere"), [] { return new Screen(); });
     const QPointer<MainMenu> left = lobby();

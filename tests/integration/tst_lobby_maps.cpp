@@ -1,9 +1,10 @@
 // The lobby's maps and lists against the peer server: the map list as the server sends it, the
-// map preview reached from a notification and from map selection, its buttons, and the lists
+// map preview reached from a notification's toast and from map selection, its buttons, and the lists
 // scrolled by dragging, all by clicks and drags on the window.
 
 #include "ClientApp.h"
 #include "engine/SceneTree.h"
+#include "engine/json/Json.h"
 #include "engine/Screen.h"
 #include "engine/layout/NodePath.h"
 #include "engine/render3d/Camera3D.h"
@@ -19,6 +20,7 @@
 #include "lobby/store/StorePage.h"
 #include "network/NetworkManager.h"
 #include "notifications/NotificationManager.h"
+#include "notifications/NotificationToast.h"
 #include "peer/PeerServer.h"
 #include "support/ClientFixture.h"
 #include "support/ScreenDriver.h"
@@ -101,6 +103,12 @@ private:
     void play_seconds(double seconds);
     bool click(QWidget* widget);
     void open_lobby();
+    // The map's preview opened by its "3D Preview" button in map selection, which Quick Play opens
+    // when it is not open yet; false when a click found nothing to press or the window stayed shut.
+    bool preview_from_map_select(const QString& map);
+    // The server's new-map notification for this map, and its toast's action button clicked once
+    // the toast has slid in.
+    bool preview_from_notification(const QString& id, const QString& map);
     MapPreview* preview() const { return lobby()->map_preview(); }
     QString text_of(const char* label) const { return preview()->label(QString::fromLatin1(label))->text(); }
     QScrollBar* rooms_bar() const;
@@ -159,6 +167,35 @@ void TestLobbyMaps::open_lobby()
     play_seconds(0.2);
 }
 
+bool TestLobbyMaps::preview_from_map_select(const QString& map)
+{
+    MapSelectModal* select = lobby()->map_select_modal();
+    if (!select || !select->isVisible()) {
+        if (!click(lobby()->node(QStringLiteral("BodyContainer/MainVBox/TabNavBar/ActionButtons/QuickPlayButton")))) {
+            return false;
+        }
+        play_seconds(0.3);
+        select = lobby()->map_select_modal();
+    }
+    return select && select->isVisible() && click(select->preview_button(map)) && preview()->window()->isVisible();
+}
+
+bool TestLobbyMaps::preview_from_notification(const QString& id, const QString& map)
+{
+    if (!play_until([this] { return _nm->is_connected_to_server(); })) {
+        return false;
+    }
+    _server->push_all(QStringLiteral(R"({"type":"notification","id":"%1","category":"new_map","mapName":"%2"})")
+                          .arg(id, map)
+                          .toUtf8());
+    const auto shown = [this, id] {
+        NotificationToast* toast = _notifications->toast();
+        return toast && toast->state() == NotificationToast::State::Counting && toast->top() == NotificationToast::SHOWN_TOP
+               && Json::get_text(toast->active_toast_data(), "id") == id;
+    };
+    return play_until(shown) && click(_notifications->toast()->action_button());
+}
+
 QScrollBar* TestLobbyMaps::rooms_bar() const
 {
     return qobject_cast<QScrollArea*>(lobby()->node(ROOMS_SCROLL))->verticalScrollBar();
@@ -196,7 +233,7 @@ void TestLobbyMaps::the_refresh_button_fetches_the_list_again_behind_the_overlay
 void TestLobbyMaps::a_notification_previews_its_map_on_the_maps_page()
 {
     open_lobby();
-    emit _notifications->map_inspect_requested(QStringLiteral("glacier canyon"));
+    QVERIFY(preview_from_notification(QStringLiteral("new_1"), QStringLiteral("glacier canyon")));
     QCOMPARE(lobby()->current_tab(), 1);
     QVERIFY(preview()->window()->isVisible());
     QCOMPARE(text_of("ModalMapTitle"), QStringLiteral("Glacier Canyon"));
@@ -213,8 +250,11 @@ void TestLobbyMaps::a_notification_previews_its_map_on_the_maps_page()
     QVERIFY(lobby()->map_select_modal() && lobby()->map_select_modal()->isVisible());
 
     // A map the list does not hold previews the list's first.
-    lobby()->map_select_modal()->hide();
-    emit _notifications->map_inspect_requested(QStringLiteral("Atlantis"));
+    QVERIFY(click(lobby()->map_select_modal()->close_button()));
+    play_seconds(0.3);
+    QVERIFY(!lobby()->map_select_modal() || !lobby()->map_select_modal()->isVisible());
+    QVERIFY(preview_from_notification(QStringLiteral("new_2"), QStringLiteral("Atlantis")));
+    QVERIFY(preview()->window()->isVisible());
     QCOMPARE(text_of("ModalMapTitle"), QStringLiteral("Dazudoziz Arena"));
 }
 
@@ -265,6 +305,8 @@ void TestLobbyMaps::preview_texts()
     QFETCH(QVector3D, camera);
     _locale->set_language(lang);
     open_lobby();
+    // The window is handed each record straight away: most of these names (other spellings, none
+    // at all) are ones that neither map selection nor a listed map's notification brings to it.
     MapRecord map;
     map.name = name;
     map.isInGame = in_game;
@@ -290,27 +332,26 @@ void TestLobbyMaps::preview_texts()
 void TestLobbyMaps::each_map_is_built_once_and_the_default_map_hides_both()
 {
     open_lobby();
-    const auto open = [this](const char* name) {
-        MapRecord map;
-        map.name = QString::fromLatin1(name);
-        lobby()->_open_map_preview_modal(map);
-    };
-    open("Glacier Canyon");
+    // Each preview is closed by a button of its own before the next map's is opened.
+    QVERIFY(preview_from_map_select(QStringLiteral("Glacier Canyon")));
     QVERIFY(click(preview()->close_button()));
     QVERIFY(!preview()->window()->isVisible());
-    open("Glacier Canyon");
+    QVERIFY(preview_from_map_select(QStringLiteral("Glacier Canyon")));
     QCOMPARE(preview()->canyon_builds(), 1);
     QVERIFY(preview()->canyon_root()->is_visible());
-    open("Frost Pyramid");
+    QVERIFY(click(preview()->close_bottom_button()));
+    QVERIFY(preview_from_map_select(QStringLiteral("Frost Pyramid")));
     QCOMPARE(preview()->pyramid_builds(), 1);
     QVERIFY(preview()->pyramid_root()->is_visible());
     QVERIFY(!preview()->canyon_root()->is_visible());
-    open("Dazudoziz Arena");
+    QVERIFY(click(preview()->close_button()));
+    QVERIFY(preview_from_map_select(QStringLiteral("Dazudoziz Arena")));
     QVERIFY(!preview()->canyon_root()->is_visible());
     QVERIFY(!preview()->pyramid_root()->is_visible());
     Node3D* default_map = preview()->arena_root()->find_child(QStringLiteral("DefaultMapModel"));
     QVERIFY(default_map && default_map->is_visible());
-    open("Glacier Canyon");
+    QVERIFY(click(preview()->close_button()));
+    QVERIFY(preview_from_map_select(QStringLiteral("Glacier Canyon")));
     QVERIFY(!default_map->is_visible());
     QCOMPARE(preview()->canyon_builds(), 1);
     QCOMPARE(preview()->pyramid_builds(), 1);
@@ -319,9 +360,7 @@ void TestLobbyMaps::each_map_is_built_once_and_the_default_map_hides_both()
 void TestLobbyMaps::the_model_turns_and_the_boats_move_only_while_the_window_is_open()
 {
     open_lobby();
-    MapRecord canyon;
-    canyon.name = QStringLiteral("Glacier Canyon");
-    lobby()->_open_map_preview_modal(canyon);
+    QVERIFY(preview_from_map_select(QStringLiteral("Glacier Canyon")));
     const float start = preview()->arena_root()->rotation_degrees().y();
     _tree->advance_seconds(2.0, 0.02);
     // 0.35 rad/s for 2 s: 0.7 rad, 40.107°.
@@ -338,9 +377,7 @@ void TestLobbyMaps::the_model_turns_and_the_boats_move_only_while_the_window_is_
 void TestLobbyMaps::a_hidden_preview_neither_renders_nor_builds()
 {
     open_lobby();
-    MapRecord canyon;
-    canyon.name = QStringLiteral("Glacier Canyon");
-    lobby()->_open_map_preview_modal(canyon);
+    QVERIFY(preview_from_map_select(QStringLiteral("Glacier Canyon")));
     QCOMPARE(preview()->viewport()->update_mode(), OffscreenViewport::UpdateMode::Always);
     QVERIFY(click(preview()->close_bottom_button()));
     QCOMPARE(preview()->viewport()->update_mode(), OffscreenViewport::UpdateMode::Once);
