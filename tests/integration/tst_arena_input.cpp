@@ -18,6 +18,7 @@
 #include "peer/PeerServer.h"
 #include "support/ClientFixture.h"
 #include "support/LogCapture.h"
+#include "support/ScreenDriver.h"
 
 #include <QAbstractButton>
 #include <QPointingDevice>
@@ -40,13 +41,6 @@ class PhoneArena : public ArenaGame {
 public:
     bool _is_mobile() const override { return true; }
 };
-
-// Qt keeps input devices registered for the life of the program.
-QPointingDevice* touch_screen()
-{
-    static QPointingDevice* device = QTest::createTouchDevice();
-    return device;
-}
 
 }  // namespace
 
@@ -81,7 +75,7 @@ private:
 
 void TestArenaInput::initTestCase()
 {
-    touch_screen();
+    ScreenDriver::touch_screen();
 }
 
 void TestArenaInput::init()
@@ -166,13 +160,11 @@ void TestArenaInput::run(const QString& step)
     } else if (verb == QLatin1String("click")) {
         QTest::mouseClick(window(), Qt::LeftButton, {}, centre_of(name));
     } else if (verb == QLatin1String("touch")) {
-        QTest::touchEvent(window(), touch_screen()).press(0, centre_of(name));
+        QTest::touchEvent(window(), ScreenDriver::touch_screen()).press(0, centre_of(name));
     } else if (verb == QLatin1String("lift")) {
-        QTest::touchEvent(window(), touch_screen()).release(0, centre_of(name));
+        QTest::touchEvent(window(), ScreenDriver::touch_screen()).release(0, centre_of(name));
     } else if (verb == QLatin1String("tap")) {
-        QTest::touchEvent(window(), touch_screen()).press(0, centre_of(name));
-        frames(1);
-        QTest::touchEvent(window(), touch_screen()).release(0, centre_of(name));
+        QVERIFY2(ScreenDriver::tap_on_screen(_tree->window(), node(name), [this] { frames(1); }), qPrintable(name));
     } else if (verb == QLatin1String("frames")) {
         frames(name.toInt());
     } else if (verb == QLatin1String("countdown")) {

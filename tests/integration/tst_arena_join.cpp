@@ -15,6 +15,7 @@
 #include "network/NetworkManager.h"
 #include "peer/PeerServer.h"
 #include "support/ClientFixture.h"
+#include "support/ScreenDriver.h"
 #include "ui/LocaleManager.h"
 
 #include <QAbstractButton>
@@ -82,6 +83,9 @@ private:
     bool has_action(int connection, const char* action) const { return actions_on(connection).contains(action); }
     QLabel* status_label() const { return _arena->hud().nodes().network_status; }
     int first_connection() const { return _server->client_ids().value(0, -1); }
+    // A HUD button pressed through the window as the player reaches it: a tap on a phone, a click
+    // with the mouse freed by Escape on a desktop.
+    bool press(QWidget* button, bool phone = false);
 
     QPointer<ArenaGame> _arena;
 };
@@ -109,6 +113,18 @@ void TestArenaJoin::open_arena(bool phone)
     QVERIFY(_arena);
     QCOMPARE(ArenaGame::instance(), _arena.data());
     QCOMPARE(ArenaHost::instance(), static_cast<ArenaHost*>(_arena.data()));
+}
+
+bool TestArenaJoin::press(QWidget* button, bool phone)
+{
+    QWidget* window = _tree->window();
+    if (!phone) {
+        return ScreenDriver::click_with_free_mouse(window, button);
+    }
+    return ScreenDriver::tap_on_screen(window, button, [this] {
+        int left = 1;
+        frames_until([&left] { return left-- <= 0; });
+    });
 }
 
 QList<PeerFrame> TestArenaJoin::frames_on(int connection) const
@@ -314,9 +330,15 @@ void TestArenaJoin::touch_controls_follow_the_platform()
     QCOMPARE(Input::mouse_mode() == Input::MouseMode::Captured, captured);
 
     // The toggle flips the controls and its caption follows.
-    hud.touch_toggle->click();
+    QVERIFY(show_window());
+    QVERIFY(press(hud.touch_toggle, phone));
     QCOMPARE(hud.controls->isHidden(), phone);
     QCOMPARE(hud.touch_toggle->text(), phone ? QStringLiteral("Mobil Tuşlar: KAPALI") : QStringLiteral("Mobil Tuşlar: AÇIK"));
+    if (captured) {
+        // The click freed the mouse; Escape takes it back for the way out below.
+        QTest::keyClick(_tree->window()->windowHandle(), Qt::Key_Escape);
+        QCOMPARE(Input::mouse_mode(), Input::MouseMode::Captured);
+    }
 
     // Whatever way the screen goes, the next one gets a free mouse.
     QVERIFY(_tree->change_scene_to_file(LOBBY));
@@ -336,14 +358,15 @@ void TestArenaJoin::language_and_sound_toggles_update_the_hud()
     QCOMPARE(hud.lang_toggle->text(), QStringLiteral("TR | EN"));
     QCOMPARE(hud.audio_toggle->text(), QStringLiteral("🔊"));
 
-    hud.lang_toggle->click();
+    QVERIFY(show_window());
+    QVERIFY(press(hud.lang_toggle));
     QCOMPARE(_locale->current_lang(), QStringLiteral("en"));
     QCOMPARE(hud.leave_button->text(), QStringLiteral("Lobby"));
     QCOMPARE(hud.lang_toggle->text(), QStringLiteral("EN | TR"));
     QCOMPARE(hud.touch_toggle->text(), QStringLiteral("Touch Controls: OFF"));
     QCOMPARE(status_label()->text(), QStringLiteral("🟢 Connected"));
 
-    hud.audio_toggle->click();
+    QVERIFY(press(hud.audio_toggle));
     QVERIFY(audio.is_muted());
     QCOMPARE(hud.audio_toggle->text(), QStringLiteral("🔇"));
     // A change made elsewhere reaches the caption too.
@@ -356,9 +379,13 @@ void TestArenaJoin::leave_button_leaves_once()
     open_arena();
     QVERIFY(frames_until([this] { return has_action(first_connection(), "join"); }));
     QAbstractButton* leave = _arena->hud().nodes().leave_button;
-    leave->click();
-    leave->click();
+    QSignalSpy pressed(leave, &QAbstractButton::clicked);
+    QVERIFY(show_window());
+    // Both presses come before the next frame, while the screen still stands.
+    QVERIFY(press(leave));
     QCOMPARE(Input::mouse_mode(), Input::MouseMode::Visible);
+    QVERIFY(press(leave));
+    QCOMPARE(pressed.count(), 2);
     QVERIFY(frames_until([this] { return _tree->current_scene_path() == LOBBY; }));
     QVERIFY(frames_until([this] { return has_action(first_connection(), "leave"); }));
     frames_until([] { return false; }, 100);

@@ -17,11 +17,13 @@
 #include "peer/PeerServer.h"
 #include "support/ClientFixture.h"
 #include "support/LogCapture.h"
+#include "support/ScreenDriver.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -261,10 +263,13 @@ void TestArenaMatchEnd::pressing_leave_twice_sends_one_leave()
     start(options);
     QPointer<QAbstractButton> leave = _arena->hud().nodes().leave_button;
     QVERIFY(leave);
-    leave->click();
-    if (leave) {
-        leave->click();
-    }
+    QSignalSpy pressed(leave.data(), &QAbstractButton::clicked);
+    QVERIFY(show_window());
+    QCOMPARE(Input::mouse_mode(), Input::MouseMode::Captured);
+    // Both presses come before the next frame, while the screen still stands.
+    QVERIFY(ScreenDriver::click_with_free_mouse(_tree->window(), leave));
+    QVERIFY(ScreenDriver::click_with_free_mouse(_tree->window(), leave));
+    QCOMPARE(pressed.count(), 2);
     QVERIFY(play_until([this] { return sent("leave") > 0; }, 60));
     // A few more frames for a second frame that should never come.
     play_until([] { return false; }, 30);

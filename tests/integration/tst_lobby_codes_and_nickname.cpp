@@ -28,6 +28,9 @@ namespace {
 
 const QString ENTER_CODE = QStringLiteral("BodyContainer/MainVBox/TabNavBar/ActionButtons/EnterCodeBtn");
 const QString EDIT_NICK = QStringLiteral("BodyContainer/MainVBox/TabContainer/LobbyBrowser/TopBar/EditNickBtn");
+const QString TABS = QStringLiteral("BodyContainer/MainVBox/TabNavBar/");
+const QString TEAM_BUTTONS = QStringLiteral(
+    "BodyContainer/MainVBox/TabContainer/StoreShowcase/VBox/BodyHBox/PreviewCard/Margin/VBox/CharSelectHBox/");
 const QString NICKNAME_LABEL = QStringLiteral("Header/ProfileRow/UserProfileCard/Margin/HBox/NickBox/NicknameLabel");
 const QString SHORT_CODE = QStringLiteral("Lütfen 4 haneli oda kodunu eksiksiz girin!");
 const QString LOOKING = QStringLiteral("Oda aranıyor...");
@@ -68,6 +71,8 @@ private:
     JoinByCodeWindow* code_window() const { return lobby()->join_by_code_window(); }
     NicknameWindow* nick_window() const { return lobby()->nickname_window(); }
     void open_code_window();
+    // The player's way to a team: the store's page, its team button, and back to the rooms.
+    void select_team(int team);
     QString make_private_room(const QString& map, const QString& code);
     QList<nlohmann::ordered_json> frames_with_action(const char* action) const;
 };
@@ -101,6 +106,16 @@ void TestLobbyCodesAndNickname::open_code_window()
     QVERIFY(click(lobby()->node(ENTER_CODE)));
     QVERIFY(code_window()->window()->isVisible());
     QVERIFY(code_window()->code_input()->hasFocus());
+}
+
+void TestLobbyCodesAndNickname::select_team(int team)
+{
+    QVERIFY(click(lobby()->node(TABS + QStringLiteral("TabStoreBtn"))));
+    auto* button = qobject_cast<QAbstractButton*>(
+        lobby()->node(TEAM_BUTTONS + (team == 1 ? QStringLiteral("PenguinBtn") : QStringLiteral("SealBtn"))));
+    QVERIFY(click(button));
+    QCOMPARE(ButtonCaption::shown(button), team == 1 ? QStringLiteral("PENGUEN (SEÇİLİ)") : QStringLiteral("KUTUP FOKU (SEÇİLİ)"));
+    QVERIFY(click(lobby()->node(TABS + QStringLiteral("TabLobbyBtn"))));
 }
 
 QString TestLobbyCodesAndNickname::make_private_room(const QString& map, const QString& code)
@@ -198,7 +213,7 @@ void TestLobbyCodesAndNickname::a_found_room_is_joined_on_its_map_with_the_team_
     QFETCH(int, team);
     const QString room_id = make_private_room(map, code);
     QVERIFY(!room_id.isEmpty());
-    lobby()->_select_team(team);
+    select_team(team);
     open_code_window();
     if (pasted) {
         QGuiApplication::clipboard()->setText(entered);

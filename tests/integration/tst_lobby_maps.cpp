@@ -213,8 +213,14 @@ void TestLobbyMaps::the_server_list_is_sorted_without_its_non_objects()
 void TestLobbyMaps::the_refresh_button_fetches_the_list_again_behind_the_overlay()
 {
     open_lobby();
+    // The maps page has no tab of its own: a new-map toast's action opens it under the map's
+    // preview, which the player closes.
+    QVERIFY(preview_from_notification(QStringLiteral("new_1"), QStringLiteral("Glacier Canyon")));
+    QCOMPARE(lobby()->current_tab(), 1);
+    QVERIFY(click(preview()->close_button()));
+    play_seconds(0.3);
+    QVERIFY(!preview()->window()->isVisible());
     _server->script_http(QStringLiteral("GET"), QStringLiteral("/api/maps"), 200, "[1, 2, 3]");
-    lobby()->_switch_tab(1);
     const auto requests = [this] {
         return std::count_if(_server->received_requests().begin(), _server->received_requests().end(),
                              [](const PeerHttpRequest& r) { return r.path == QLatin1String("/api/maps"); });

@@ -11,7 +11,10 @@
 #include "support/TempUserData.h"
 #include "ui/LocaleManager.h"
 
+#include <QApplication>
 #include <QNetworkProxy>
+#include <QTest>
+#include <QWidget>
 
 namespace {
 constexpr double FRAME = 1.0 / 60.0;
@@ -67,6 +70,14 @@ void ClientFixture::tear_down_client()
     _user_data.reset();
     OsServices::set_device_locale_for_tests(std::nullopt);
     CredentialStore::set_instance_for_tests(nullptr);
+}
+
+bool ClientFixture::show_window(bool until_active)
+{
+    QWidget* window = _tree->window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    return until_active ? QTest::qWaitForWindowActive(window) : QTest::qWaitForWindowExposed(window);
 }
 
 bool ClientFixture::frames_until(const std::function<bool()>& done, int max_ms)

@@ -48,6 +48,11 @@ public:
     // Frees the screens first, then the services, the server and the stores.
     void tear_down_client();
 
+    // Shows the tree's window and asks for it to be the active one, so that clicks, touches and
+    // keys sent to it reach the screen; false when it never became active (or, with until_active
+    // false, never exposed: on an X display without a window manager, as the GL tests have, a
+    // window may be drawn without ever being made active).
+    [[nodiscard]] bool show_window(bool until_active = true);
     // Alternates delivering what the sockets received with one frame of 1/60 s until the condition
     // holds; false once max_ms of wall time have passed.
     bool frames_until(const std::function<bool()>& done, int max_ms = 4000);

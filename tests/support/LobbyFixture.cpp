@@ -59,13 +59,6 @@ bool LobbyFixture::set_up_signed_out()
     return true;
 }
 
-bool LobbyFixture::show_window(bool until_active)
-{
-    window()->show();
-    QApplication::setActiveWindow(window());
-    return until_active ? QTest::qWaitForWindowActive(window()) : QTest::qWaitForWindowExposed(window());
-}
-
 void LobbyFixture::tear_down_lobby()
 {
     _tree.reset();

@@ -50,10 +50,6 @@ protected:
     // running beside the client (its quick matchmaking over in 3 s) and its sign-in, as
     // sign_in_as_guest() needs them.
     [[nodiscard]] bool set_up_signed_out();
-    // Shows the window and asks for it to be the active one; false when it never became active
-    // (or, with until_active false, never exposed: on an X display without a window manager, as
-    // the GL tests have, a window may be drawn without ever being made active).
-    [[nodiscard]] bool show_window(bool until_active = true);
     // Frees the screens first, then the analytics and the rest of the client.
     void tear_down_lobby();
 

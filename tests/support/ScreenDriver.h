@@ -5,6 +5,7 @@
 #include <functional>
 
 class PeerServer;
+class QPointingDevice;
 class QWidget;
 class SceneTree;
 
@@ -24,5 +25,18 @@ bool click_on_screen(QWidget* window, QWidget* widget);
 // The same, after letting a widget just made be placed by its layout and scrolling it into view in
 // the scroll area that holds it.
 bool click_scrolled_into_view(QWidget* window, QWidget* widget);
+
+// Clicks a button of the arena's HUD as a desktop player reaches it. While the arena holds the
+// mouse captured its cursor is hidden and held at the middle of the view, so the player first frees
+// it with Escape on the window; then the left button at the button's centre. False, and no click,
+// when Escape leaves the mouse captured or the button is hidden or covered.
+bool click_with_free_mouse(QWidget* window, QWidget* button);
+
+// The touch screen the tests' fingers press on (Qt keeps input devices for the life of the program).
+QPointingDevice* touch_screen();
+
+// Finger 0 down on the window at the widget's centre, between() (frames of the clock, say), then up
+// there: false, and no touch, when it is hidden or something else lies over that point.
+bool tap_on_screen(QWidget* window, QWidget* widget, const std::function<void()>& between = {});
 
 }  // namespace ScreenDriver
