@@ -113,6 +113,8 @@ void TestLobbyRoad::quick_play_through_matchmaking_into_the_arena_and_back()
     const QString room = room_of_player();
     QVERIFY(room.startsWith(QLatin1String("room_quick_")));
     QCOMPARE(_server->game()->room(room)->match().find(_nm->player_id())->team, 2);
+    QCOMPARE(_server->game()->room(room)->map_name(), QStringLiteral("Glacier Canyon"));
+    QCOMPARE(_nm->current_room_map(), QStringLiteral("Glacier Canyon"));
 
     auto* arena = qobject_cast<ArenaGame*>(_tree->current_scene());
     QVERIFY(arena);

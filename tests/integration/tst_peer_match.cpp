@@ -21,9 +21,12 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <array>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 using nlohmann::ordered_json;
@@ -171,6 +174,7 @@ private slots:
     void match_end_names_the_winner_and_restarts_data();
     void match_end_names_the_winner_and_restarts();
     void quick_match_counts_down_then_starts();
+    void quick_match_pools_players_by_the_map_they_ask_for();
     void leaving_removes_the_player_data();
     void leaving_removes_the_player();
     void http_defaults_answer_and_scripts_win_data();
@@ -692,6 +696,36 @@ void TestPeerMatch::quick_match_counts_down_then_starts()
     QVERIFY(step(0.0));
     QCOMPARE(int(events_of(_players[0]->last("tick"), "join").size()), 0);
     QCOMPARE(int(Json::get_array(_players[0]->last("tick"), "players").size()), 10);
+}
+
+void TestPeerMatch::quick_match_pools_players_by_the_map_they_ask_for()
+{
+    start(true);
+    // Player, the map asked for, the map played.
+    const std::vector<std::array<const char*, 3>> players{
+        {"p_alice", "Frost Pyramid", "Frost Pyramid"},
+        {"p_bob", "Glacier Canyon", "Glacier Canyon"},
+        {"p_carol", "Frost Pyramid", "Frost Pyramid"},
+        {"p_dave", "Moon Base", "Dazudoziz Arena"},
+        {"p_erin", "", "Dazudoziz Arena"},
+    };
+    std::map<std::string, QString> room_of;
+    for (const auto& [id, asked, played] : players) {
+        auto socket = std::make_unique<PlayerSocket>(id, id);
+        QVERIFY(socket->open(_server->ws_url()));
+        socket->send({{"action", "quick_match"}, {"playerId", id}, {"nickname", id}, {"mapName", asked},
+                      {"team", 1}, {"cosmetics", ordered_json::array()}});
+        QVERIFY(socket->wait_for("matchmaking_status", 1));
+        const QString room = Json::get_text(socket->last("joined"), "roomId");
+        QVERIFY(_game->room(room));
+        QCOMPARE(_game->room(room)->map_name(), QString::fromUtf8(played));
+        QCOMPARE(Json::get_text(socket->last("matchmaking_status"), "mapName"), QString::fromUtf8(played));
+        room_of[id] = room;
+        _players.push_back(std::move(socket));
+    }
+    QCOMPARE(room_of["p_carol"], room_of["p_alice"]);
+    QCOMPARE(room_of["p_erin"], room_of["p_dave"]);
+    QCOMPARE(std::set<QString>({room_of["p_alice"], room_of["p_bob"], room_of["p_dave"]}).size(), size_t(3));
 }
 
 // --- leaving -----------------------------------------------------------------------------------

@@ -211,7 +211,19 @@ void PeerGame::on_quick_match(int connection, const JsonValue& message)
             pool = room.get();
         }
     }
-    seat(connection, pool ? *pool : open_quick_room(), request);
+    seat(connection, pool ? *pool : open_quick_room(quick_map(message)), request);
+}
+
+// The map a quick match asks for, when it is one the server runs; else the default map.
+QString PeerGame::quick_map(const JsonValue& message)
+{
+    const QString asked = Json::get_text(message, "mapName");
+    for (const char* map : {DefaultMap::NAME, FrostPyramid::NAME, GlacierCanyon::NAME}) {
+        if (asked == QLatin1String(map)) {
+            return asked;
+        }
+    }
+    return QString::fromLatin1(DefaultMap::NAME);
 }
 
 void PeerGame::on_leave(int connection)
@@ -357,17 +369,19 @@ PeerRoom* PeerGame::seated_room(int connection, QString& player_id)
     return find_room(seat->second.room_id);
 }
 
-PeerRoom& PeerGame::open_quick_room()
+// Players waiting for the same map share a pool until it is full.
+PeerRoom& PeerGame::open_quick_room(const QString& map_name)
 {
     for (const auto& room : _rooms) {
-        if (room->phase() == PeerRoom::Phase::Matchmaking && room->match().people() < room->max_players()) {
+        if (room->phase() == PeerRoom::Phase::Matchmaking && room->map_name() == map_name
+            && room->match().people() < room->max_players()) {
             return *room;
         }
     }
     const int number = _next_quick_room++;
-    _rooms.push_back(std::make_unique<PeerRoom>(
-        QStringLiteral("room_quick_%1").arg(number), QStringLiteral("Quick Match #%1 [Casual]").arg(number),
-        QString::fromLatin1(DefaultMap::NAME), PeerRoom::Kind::Quick, _options, _rng));
+    _rooms.push_back(std::make_unique<PeerRoom>(QStringLiteral("room_quick_%1").arg(number),
+                                                QStringLiteral("Quick Match #%1 [Casual]").arg(number), map_name,
+                                                PeerRoom::Kind::Quick, _options, _rng));
     return *_rooms.back();
 }
 

@@ -103,7 +103,8 @@ private:
     void drop_empty_quick_rooms();
     PeerRoom* find_room(const QString& id);
     PeerRoom* seated_room(int connection, QString& player_id);
-    PeerRoom& open_quick_room();
+    static QString quick_map(const Json::JsonValue& message);
+    PeerRoom& open_quick_room(const QString& map_name);
 
     void send(int connection, const Json::JsonValue& message);
     void send_error(int connection, const QString& error, const QString& text);
