@@ -14,7 +14,6 @@ public:
     explicit ElidedLabel(QWidget* parent = nullptr);
 
     void set_full_text(const QString& text);
-    const QString& full_text() const { return _full_text; }
 
     // As narrow as the "…" alone, so that a long text never widens the layout it stands in.
     QSize minimumSizeHint() const override;
